@@ -1,0 +1,39 @@
+#include "c_string.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "report.h"
+
+static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "64-bit sizes only");
+
+namespace {
+constexpr std::uint64_t max_len = std::uint64_t{1} << 30;
+}
+
+void* cmalloc(std::uint64_t size) {
+    void* p = std::malloc(size);
+    // malloc(0) may answer null; callers are promised a pointer.
+    if (p == nullptr && size == 0) {
+        p = std::malloc(1);
+    }
+    if (p == nullptr) {
+        fatal(text("runtime: C malloc failed"));
+    }
+    return p;
+}
+
+char* CString(Text s) {
+    // Unsigned, so that n + 1 cannot overflow for any non-negative length.
+    const auto n = static_cast<std::uint64_t>(s.len);
+    auto* p = static_cast<char*>(cmalloc(n + 1));
+    // The block comes first: a text too long for any block ends with the
+    // malloc report, not this one. The length is judged before the copy so
+    // that nothing is ever written past the block.
+    if (n >= max_len) {
+        panic(text("index out of range"));
+    }
+    std::memcpy(p, s.data, n);
+    p[n] = '\0';
+    return p;
+}

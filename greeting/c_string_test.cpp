@@ -1,0 +1,163 @@
+#include "c_string.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// Linked with --wrap=malloc: every malloc call of the code under test comes
+// here first, so a test can see the sizes asked for and make libc say no.
+namespace {
+bool null_for_zero = false;
+bool null_always = false;
+std::vector<std::uint64_t>* asked = nullptr;
+}  // namespace
+
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" void* __wrap_malloc(std::size_t size) {
+    if (asked != nullptr) {
+        asked->push_back(size);
+    }
+    if (null_always || (null_for_zero && size == 0)) {
+        return nullptr;
+    }
+    return __real_malloc(size);
+}
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
+
+namespace {
+
+constexpr std::int64_t limit = std::int64_t{1} << 30;
+// A sanitizer may warn of an impossible request before the report comes.
+const std::string first = SANITIZED ? "(^|\n)" : "^";
+const std::string malloc_report = first + "fatal error: runtime: C malloc failed\n";
+const std::string index_report = first + "panic: runtime error: index out of range\n";
+
+class Heap : public testing::Test {
+protected:
+    void SetUp() override { asked = &sizes; }
+    void TearDown() override {
+        asked = nullptr;
+        null_for_zero = false;
+        null_always = false;
+    }
+    std::vector<std::uint64_t> sizes;
+};
+
+std::string all_bytes() {
+    std::string s;
+    for (int b = 0; b < 256; ++b) {
+        s.push_back(static_cast<char>(b));
+    }
+    return s;
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+};
+
+// Names the case in test listings, instead of its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Converts : public Heap, public testing::WithParamInterface<Case> {};
+
+TEST_P(Converts, CopiesEveryByteAndAppendsNul) {
+    const std::string& in = GetParam().bytes;
+    const auto n = static_cast<std::int64_t>(in.size());
+    char* p = CString(Text{in.data(), n});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(sizes, std::vector<std::uint64_t>{in.size() + 1});
+    EXPECT_EQ(std::memcmp(p, in.data(), in.size()), 0);
+    EXPECT_EQ(p[n], '\0');
+    std::free(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Converts,
+    testing::Values(Case{"Greeting", "Hello, World\n"}, Case{"Empty", ""},
+                    Case{"NulInside", std::string("ab\0cd", 5)}, Case{"AllBytes", all_bytes()}),
+    [](const testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
+
+TEST_F(Heap, LibcSeesTheStringEndAtAnInnerNul) {
+    char* p = CString(text("ab\0cd"));
+    EXPECT_STREQ(p, "ab");
+    EXPECT_EQ(p[4], 'd');
+    std::free(p);
+}
+
+TEST_F(Heap, ZeroBytesGiveAUsablePointer) {
+    void* p = cmalloc(0);
+    ASSERT_NE(p, nullptr);
+    std::free(p);
+}
+
+TEST_F(Heap, ZeroBytesAsksForOneWhenLibcAnswersNull) {
+    null_for_zero = true;
+    void* p = cmalloc(0);
+    ASSERT_NE(p, nullptr);
+    static_cast<char*>(p)[0] = 'x';
+    EXPECT_EQ(sizes, (std::vector<std::uint64_t>{0, 1}));
+    std::free(p);
+}
+
+using HeapDeathTest = Heap;
+
+TEST_F(HeapDeathTest, ImpossibleBlockEndsWithMallocReport) {
+    EXPECT_EXIT((void)cmalloc(UINT64_MAX), testing::ExitedWithCode(2), malloc_report);
+}
+
+TEST_F(HeapDeathTest, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
+    null_always = true;
+    // The source is unreadable: a copy before the report would crash instead.
+    EXPECT_EXIT((void)CString(Text{nullptr, 13}), testing::ExitedWithCode(2), malloc_report);
+}
+
+// A gigabyte of zero pages as a source costs next to no memory.
+class Huge : public Heap {
+protected:
+    void SetUp() override {
+        Heap::SetUp();
+        void* m = mmap(nullptr, limit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(m, MAP_FAILED);
+        src = static_cast<char*>(m);
+    }
+    void TearDown() override {
+        munmap(src, limit);
+        Heap::TearDown();
+    }
+    char* src = nullptr;
+};
+
+TEST_F(Huge, LongestTextConverts) {
+    src[0] = 'a';
+    src[limit - 2] = 'z';
+    char* p = CString(Text{src, limit - 1});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(sizes, std::vector<std::uint64_t>{limit});
+    EXPECT_EQ(p[0], 'a');
+    EXPECT_EQ(p[limit - 2], 'z');
+    EXPECT_EQ(p[limit - 1], '\0');
+    std::free(p);
+}
+
+using HugeDeathTest = Huge;
+
+TEST_F(HugeDeathTest, TooLongTextEndsWithIndexReport) {
+    EXPECT_EXIT((void)CString(Text{src, limit}), testing::ExitedWithCode(2), index_report);
+}
+
+TEST_F(HugeDeathTest, TextTooLongForAnyBlockEndsWithMallocReport) {
+    EXPECT_EXIT((void)CString(Text{src, INT64_MAX}), testing::ExitedWithCode(2), malloc_report);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "report.h"
+
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace {
+
+iovec iov(Text t) {
+    // Casting away const is writev's own interface; it only reads.
+    return iovec{const_cast<char*>(t.data), static_cast<std::size_t>(t.len)};
+}
+
+// One writev, so the line is not interleaved with other writers, and _exit,
+// so nothing left in stdio's buffers goes out after it.
+[[noreturn]] void report(Text head, Text msg, Text detail) {
+    const iovec line[] = {iov(head), iov(msg), iov(detail), iov(text("\n"))};
+    // A report that cannot be written leaves nothing more to tell.
+    [[maybe_unused]] const ssize_t written = writev(STDERR_FILENO, line, 4);
+    _exit(2);
+}
+
+}  // namespace
+
+void fatal(Text msg, Text detail) {
+    report(text("fatal error: "), msg, detail);
+}
+
+void panic(Text err) {
+    report(text("panic: "), text("runtime error: "), err);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A counted text: the bytes are taken as they are, with no terminator.
+struct Text {
+    const char* data;
+    std::int64_t len;  // never negative
+};
+
+// A Text over a string literal, without its terminating NUL.
+template <std::size_t N>
+constexpr Text text(const char (&s)[N]) {
+    return Text{s, static_cast<std::int64_t>(N - 1)};
+}
