@@ -82,11 +82,13 @@ TEST_P(Converts, CopiesEveryByteAndAppendsNul) {
     std::free(p);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Converts,
-    testing::Values(Case{"Greeting", "Hello, World\n"}, Case{"Empty", ""},
-                    Case{"NulInside", std::string("ab\0cd", 5)}, Case{"AllBytes", all_bytes()}),
-    [](const testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, Converts,
+                         testing::Values(Case{"Greeting", "Hello, World\n"}, Case{"Empty", ""},
+                                         Case{"NulInside", std::string("ab\0cd", 5)},
+                                         Case{"AllBytes", all_bytes()}),
+                         [](const testing::TestParamInfo<Case>& c) {
+                             return std::string(c.param.name);
+                         });
 
 TEST_F(Heap, LibcSeesTheStringEndAtAnInnerNul) {
     char* p = CString(text("ab\0cd"));
@@ -127,9 +129,10 @@ class Huge : public Heap {
 protected:
     void SetUp() override {
         Heap::SetUp();
+        // cppcheck-suppress invalidFunctionArg ; an anonymous mapping takes fd -1
         void* m = mmap(nullptr, limit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        ASSERT_NE(m, MAP_FAILED);
         src = static_cast<char*>(m);
+        ASSERT_NE(m, MAP_FAILED);
     }
     void TearDown() override {
         munmap(src, limit);

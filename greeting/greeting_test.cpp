@@ -44,7 +44,8 @@ struct Exit {
 // Runs the program with out as its standard output (or none, when out is
 // -1). The child starts with the broken-pipe signal at its default, so that
 // the program's own disposition is what is tested.
-Exit run(int out, const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}) {
+Exit run(int out, const std::vector<std::string>& args = {},
+         const std::vector<std::string>& env = {}) {
     int err_pipe[2];
     EXPECT_EQ(pipe2(err_pipe, O_CLOEXEC), 0);
 
@@ -83,6 +84,7 @@ Exit run(int out, const std::vector<std::string>& args = {}, const std::vector<s
         }
     }
     std::vector<char*> envp;
+    envp.reserve(vars.size() + 1);
     for (auto& v : vars) {
         envp.push_back(v.data());
     }
@@ -140,6 +142,7 @@ TEST(Greeting, ToAPipe) {
 TEST(Greeting, ToARegularFile) {
     char path[] = "/tmp/greeting_test.XXXXXX";
     const int fd = mkstemp(path);
+    // cppcheck-suppress resourceLeak ; a failed mkstemp leaves nothing open
     ASSERT_GE(fd, 0);
     unlink(path);
     const Exit e = run(fd);
@@ -185,11 +188,12 @@ TEST_P(Ignores, ArgumentsAndEnvironment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, Ignores,
-    testing::Values(Call{"Options", {"--help", "--version", "-n"}, {}},
-                    Call{"Operands", {"Goodbye", "", "--", "x"}, {}},
-                    Call{"Locale", {}, {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}},
-                    Call{"Posix", {}, {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}},
-                    Call{"Malloc", {}, {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}),
+    testing::Values(
+        Call{"Options", {"--help", "--version", "-n"}, {}},
+        Call{"Operands", {"Goodbye", "", "--", "x"}, {}},
+        Call{"Locale", {}, {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}},
+        Call{"Posix", {}, {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}},
+        Call{"Malloc", {}, {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}),
     [](const testing::TestParamInfo<Call>& c) { return std::string(c.param.name); });
 
 TEST(Greeting, StandardOutputClosed) {
@@ -208,6 +212,7 @@ TEST(Greeting, PipeReaderGone) {
 
 TEST(Greeting, DeviceFull) {
     const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    // cppcheck-suppress resourceLeak ; a failed open leaves nothing open
     ASSERT_GE(fd, 0);
     const Exit e = run(fd);
     close(fd);
