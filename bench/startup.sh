@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The whole cost of greeting is the life of its process, so it is measured
+# against programs that do the same, or nothing, in C and C++.
+#
+#   startup.sh GREETING SPAWN_BENCH [ROUNDS]   the table, with wall time
+#   startup.sh --guard GREETING                 fail when start-up grows
+set -euo pipefail
+
+guard=0
+if [ "${1:-}" = --guard ]; then
+    guard=1
+    shift
+fi
+greeting=$1
+spawn_bench=${2:-}
+rounds=${3:-2000}
+
+for tool in cc c++ valgrind strace; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "startup: $tool is not installed" >&2
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The references, a few lines each.
+printf '#include <stdio.h>\nint main(void) { puts("Hello, World\\n"); return 0; }\n' >"$work/puts.c"
+printf 'int main(void) { return 0; }\n' >"$work/empty.c"
+printf '#include <iostream>\nint main() { std::cout << "Hello, World\\n\\n"; }\n' >"$work/iostream.cpp"
+hardening=(-fPIE -pie -D_FORTIFY_SOURCE=3 -fstack-protector-strong -fstack-clash-protection
+    -fcf-protection=full -Wl,-z,relro,-z,now,-z,noexecstack,--as-needed)
+cc -O2 -o "$work/c-puts" "$work/puts.c"
+# Side by side on one file system, so that none pays more to be read.
+cp "$greeting" "$work/greeting"
+greeting=$work/greeting
+programs=("$greeting" "$work/c-puts")
+if [ $guard = 0 ]; then
+    cc -O2 "${hardening[@]}" -o "$work/c-puts-hardened" "$work/puts.c"
+    cc -O2 -o "$work/c-empty" "$work/empty.c"
+    c++ -O2 -o "$work/cxx-iostream" "$work/iostream.cpp"
+    programs+=("$work/c-puts-hardened" "$work/c-empty" "$work/cxx-iostream")
+fi
+
+# Each run starts from the same small environment: the loader's work
+# depends on it.
+instructions() {
+    env -i PATH=/usr/bin:/bin valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" \
+        2>&1 >/dev/null | sed -n 's/.*refs: *//p' | tr -d ,
+}
+syscalls() {
+    env -i PATH=/usr/bin:/bin strace -f -c -o "$work/strace.out" "$1" >/dev/null
+    awk '$NF == "total" { print $4 }' "$work/strace.out"
+}
+
+declare -A ins sys
+for p in "${programs[@]}"; do
+    ins[$p]=$(instructions "$p")
+    sys[$p]=$(syscalls "$p")
+done
+ref=$work/c-puts
+
+if [ $guard = 1 ]; then
+    echo "instructions: greeting ${ins[$greeting]}, C reference ${ins[$ref]}"
+    echo "system calls: greeting ${sys[$greeting]}, C reference ${sys[$ref]}"
+    awk -v g="${ins[$greeting]}" -v r="${ins[$ref]}" -v gs="${sys[$greeting]}" -v rs="${sys[$ref]}" '
+        BEGIN {
+            bad = 0
+            if (g > 1.08 * r) { printf "FAIL: %.3f x the C reference'"'"'s instructions (limit 1.08)\n", g / r; bad = 1 }
+            if (gs > rs + 1) { printf "FAIL: %d system calls beyond the C reference'"'"'s (limit 1)\n", gs - rs; bad = 1 }
+            if (!bad) printf "ok: %.3f x the instructions, %+d system calls\n", g / r, gs - rs
+            exit bad
+        }'
+    exit
+fi
+
+declare -A ns rss
+while read -r p t k; do
+    ns[$p]=$t
+    rss[$p]=$k
+done < <("$spawn_bench" "$rounds" "${programs[@]}")
+
+echo "Ratios are to c-puts (cc -O2). Wall time: median of $rounds spawns each, alternated."
+echo
+printf '| %-16s | %12s | %6s | %8s | %6s | %9s | %6s | %9s | %6s |\n' program instructions ratio syscalls ratio "peak kB" ratio "wall us" ratio
+printf '| %-16s | %12s | %6s | %8s | %6s | %9s | %6s | %9s | %6s |\n' --- ---: ---: ---: ---: ---: ---: ---: ---:
+for p in "${programs[@]}"; do
+    awk -v n="$(basename "$p")" -v i="${ins[$p]}" -v ri="${ins[$ref]}" -v s="${sys[$p]}" -v rs="${sys[$ref]}" \
+        -v m="${rss[$p]}" -v rm="${rss[$ref]}" -v t="${ns[$p]}" -v rt="${ns[$ref]}" 'BEGIN {
+        printf "| %-16s | %12d | %6.3f | %8d | %6.3f | %9d | %6.3f | %9.1f | %6.3f |\n",
+            n, i, i / ri, s, s / rs, m, m / rm, t / 1000, t / rt }'
+done
