@@ -33,7 +33,11 @@ char* CString(Text s) {
     if (n >= max_len) {
         panic(text("index out of range"));
     }
-    std::memcpy(p, s.data, n);
+    // An empty text may have no bytes behind it at all, and memcpy must not
+    // be handed a null source even for nothing.
+    if (n > 0) {
+        std::memcpy(p, s.data, n);
+    }
     p[n] = '\0';
     return p;
 }

@@ -97,6 +97,14 @@ TEST_F(Heap, LibcSeesTheStringEndAtAnInnerNul) {
     std::free(p);
 }
 
+TEST_F(Heap, EmptyTextWithNoStorageGivesJustTheNul) {
+    char* p = CString(Text{nullptr, 0});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(sizes, std::vector<std::uint64_t>{1});
+    EXPECT_EQ(p[0], '\0');
+    std::free(p);
+}
+
 TEST_F(Heap, ZeroBytesGiveAUsablePointer) {
     void* p = cmalloc(0);
     ASSERT_NE(p, nullptr);
@@ -122,6 +130,13 @@ TEST_F(HeapDeathTest, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
     null_always = true;
     // The source is unreadable: a copy before the report would crash instead.
     EXPECT_EXIT((void)CString(Text{nullptr, 13}), testing::ExitedWithCode(2), malloc_report);
+}
+
+TEST_F(HeapDeathTest, NegativeLengthNeverCopiesPastTheBlock) {
+    // -1 asks for a block of 0 bytes; a copy before the length is judged
+    // would write past it.
+    char byte = 'x';
+    EXPECT_EXIT((void)CString(Text{&byte, -1}), testing::ExitedWithCode(2), index_report);
 }
 
 // A gigabyte of zero pages as a source costs next to no memory.
