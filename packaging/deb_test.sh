@@ -35,7 +35,7 @@ expect output "$("$work/root/usr/bin/greeting" | od -An -tx1 | tr -s ' \n' ' ')"
     " 48 65 6c 6c 6f 2c 20 57 6f 72 6c 64 0a 0a "
 
 if command -v lintian >/dev/null 2>&1; then
-    lintian --fail-on error "$deb" || fail=1
+    lintian --fail-on error,warning "$deb" || fail=1
 else
     echo "lintian is not installed: its check was not run"
 fi
