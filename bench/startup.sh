@@ -2,7 +2,8 @@
 # The whole cost of greeting is the life of its process, so it is measured
 # against programs that do the same, or nothing, in C and C++.
 #
-#   startup.sh GREETING SPAWN_BENCH [ROUNDS]   the table, with wall time
+#   startup.sh GREETING SPAWN_BENCH [ROUNDS]   the table, with wall time;
+#                                               HARDENING holds the release flags
 #   startup.sh --guard GREETING                 fail when start-up grows
 set -euo pipefail
 
@@ -29,14 +30,13 @@ trap 'rm -rf "$work"' EXIT
 printf '#include <stdio.h>\nint main(void) { puts("Hello, World\\n"); return 0; }\n' >"$work/puts.c"
 printf 'int main(void) { return 0; }\n' >"$work/empty.c"
 printf '#include <iostream>\nint main() { std::cout << "Hello, World\\n\\n"; }\n' >"$work/iostream.cpp"
-hardening=(-fPIE -pie -D_FORTIFY_SOURCE=3 -fstack-protector-strong -fstack-clash-protection
-    -fcf-protection=full -Wl,-z,relro,-z,now,-z,noexecstack,--as-needed)
 cc -O2 -o "$work/c-puts" "$work/puts.c"
 # Side by side on one file system, so that none pays more to be read.
 cp "$greeting" "$work/greeting"
 greeting=$work/greeting
 programs=("$greeting" "$work/c-puts")
 if [ $guard = 0 ]; then
+    read -r -a hardening <<<"${HARDENING:?HARDENING must hold the release build flags}"
     cc -O2 "${hardening[@]}" -o "$work/c-puts-hardened" "$work/puts.c"
     cc -O2 -o "$work/c-empty" "$work/empty.c"
     c++ -O2 -o "$work/cxx-iostream" "$work/iostream.cpp"
