@@ -4,13 +4,17 @@
 #
 #   startup.sh GREETING SPAWN_BENCH [ROUNDS]   the table, with wall time;
 #                                               HARDENING holds the release flags
-#   startup.sh --guard GREETING                 fail when start-up grows
+#   startup.sh --guard LIMIT GREETING           fail when greeting needs more than
+#                                               LIMIT times the C reference's
+#                                               instructions, or a second extra
+#                                               system call
 set -euo pipefail
 
 guard=0
 if [ "${1:-}" = --guard ]; then
     guard=1
-    shift
+    limit=$2
+    shift 2
 fi
 greeting=$1
 spawn_bench=${2:-}
@@ -45,13 +49,25 @@ fi
 
 # Each run starts from the same small environment: the loader's work
 # depends on it.
+# A tool that fails says why, rather than leaving a blank figure.
+measured() {
+    if [ -z "$2" ]; then
+        echo "startup: no $1 figure for $3; what the tool said:" >&2
+        cat "$work/tool.log" >&2
+        exit 1
+    fi
+    echo "$2"
+}
 instructions() {
     env -i PATH=/usr/bin:/bin valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" \
-        2>&1 >/dev/null | sed -n 's/.*refs: *//p' | tr -d ,
+        >/dev/null 2>"$work/tool.log" || true
+    measured instruction "$(sed -n 's/.*refs: *//p' "$work/tool.log" | tr -d ,)" "$1"
 }
 syscalls() {
-    env -i PATH=/usr/bin:/bin strace -f -c -o "$work/strace.out" "$1" >/dev/null
-    awk '$NF == "total" { print $4 }' "$work/strace.out"
+    env -i PATH=/usr/bin:/bin strace -f -c -o "$work/strace.out" "$1" >/dev/null 2>"$work/tool.log" ||
+        true
+    cat "$work/strace.out" >>"$work/tool.log" 2>/dev/null || true
+    measured "system call" "$(awk '$NF == "total" { print $4 }' "$work/strace.out" 2>/dev/null)" "$1"
 }
 
 declare -A ins sys
@@ -64,10 +80,10 @@ ref=$work/c-puts
 if [ $guard = 1 ]; then
     echo "instructions: greeting ${ins[$greeting]}, C reference ${ins[$ref]}"
     echo "system calls: greeting ${sys[$greeting]}, C reference ${sys[$ref]}"
-    awk -v g="${ins[$greeting]}" -v r="${ins[$ref]}" -v gs="${sys[$greeting]}" -v rs="${sys[$ref]}" '
+    awk -v g="${ins[$greeting]}" -v r="${ins[$ref]}" -v gs="${sys[$greeting]}" -v rs="${sys[$ref]}" -v l="$limit" '
         BEGIN {
             bad = 0
-            if (g > 1.08 * r) { printf "FAIL: %.3f x the C reference'"'"'s instructions (limit 1.08)\n", g / r; bad = 1 }
+            if (g > l * r) { printf "FAIL: %.3f x the C reference'"'"'s instructions (limit %s)\n", g / r, l; bad = 1 }
             if (gs > rs + 1) { printf "FAIL: %d system calls beyond the C reference'"'"'s (limit 1)\n", gs - rs; bad = 1 }
             if (!bad) printf "ok: %.3f x the instructions, %+d system calls\n", g / r, gs - rs
             exit bad

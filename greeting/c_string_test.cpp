@@ -35,6 +35,14 @@ extern "C" void* __wrap_malloc(std::size_t size) {
 namespace {
 
 constexpr std::int64_t limit = std::int64_t{1} << 30;
+
+// Optimised across the whole test, a block that is freed unseen, or never
+// used, may never be asked for at all. Through a volatile it is seen.
+void* volatile seen = nullptr;
+void release(void* p) {
+    seen = p;
+    std::free(seen);
+}
 // A sanitizer may warn of an impossible request before the report comes.
 const std::string first = SANITIZED ? "(^|\n)" : "^";
 const std::string malloc_report = first + "fatal error: runtime: C malloc failed\n";
@@ -79,7 +87,7 @@ TEST_P(Converts, CopiesEveryByteAndAppendsNul) {
     EXPECT_EQ(sizes, std::vector<std::uint64_t>{in.size() + 1});
     EXPECT_EQ(std::memcmp(p, in.data(), in.size()), 0);
     EXPECT_EQ(p[n], '\0');
-    std::free(p);
+    release(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Converts,
@@ -94,7 +102,7 @@ TEST_F(Heap, LibcSeesTheStringEndAtAnInnerNul) {
     char* p = CString(text("ab\0cd"));
     EXPECT_STREQ(p, "ab");
     EXPECT_EQ(p[4], 'd');
-    std::free(p);
+    release(p);
 }
 
 TEST_F(Heap, EmptyTextWithNoStorageGivesJustTheNul) {
@@ -102,13 +110,13 @@ TEST_F(Heap, EmptyTextWithNoStorageGivesJustTheNul) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(sizes, std::vector<std::uint64_t>{1});
     EXPECT_EQ(p[0], '\0');
-    std::free(p);
+    release(p);
 }
 
 TEST_F(Heap, ZeroBytesGiveAUsablePointer) {
     void* p = cmalloc(0);
     ASSERT_NE(p, nullptr);
-    std::free(p);
+    release(p);
 }
 
 TEST_F(Heap, ZeroBytesAsksForOneWhenLibcAnswersNull) {
@@ -117,26 +125,28 @@ TEST_F(Heap, ZeroBytesAsksForOneWhenLibcAnswersNull) {
     ASSERT_NE(p, nullptr);
     static_cast<char*>(p)[0] = 'x';
     EXPECT_EQ(sizes, (std::vector<std::uint64_t>{0, 1}));
-    std::free(p);
+    release(p);
 }
 
 using HeapDeathTest = Heap;
 
 TEST_F(HeapDeathTest, ImpossibleBlockEndsWithMallocReport) {
-    EXPECT_EXIT((void)cmalloc(UINT64_MAX), testing::ExitedWithCode(2), malloc_report);
+    // Hidden from the optimiser, which would warn of the size it sees.
+    const volatile std::uint64_t impossible = UINT64_MAX;
+    EXPECT_EXIT(seen = cmalloc(impossible), testing::ExitedWithCode(2), malloc_report);
 }
 
 TEST_F(HeapDeathTest, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
     null_always = true;
     // The source is unreadable: a copy before the report would crash instead.
-    EXPECT_EXIT((void)CString(Text{nullptr, 13}), testing::ExitedWithCode(2), malloc_report);
+    EXPECT_EXIT(seen = CString(Text{nullptr, 13}), testing::ExitedWithCode(2), malloc_report);
 }
 
 TEST_F(HeapDeathTest, NegativeLengthNeverCopiesPastTheBlock) {
     // -1 asks for a block of 0 bytes; a copy before the length is judged
     // would write past it.
     char byte = 'x';
-    EXPECT_EXIT((void)CString(Text{&byte, -1}), testing::ExitedWithCode(2), index_report);
+    EXPECT_EXIT(seen = CString(Text{&byte, -1}), testing::ExitedWithCode(2), index_report);
 }
 
 // A gigabyte of zero pages as a source costs next to no memory.
@@ -165,17 +175,17 @@ TEST_F(Huge, LongestTextConverts) {
     EXPECT_EQ(p[0], 'a');
     EXPECT_EQ(p[limit - 2], 'z');
     EXPECT_EQ(p[limit - 1], '\0');
-    std::free(p);
+    release(p);
 }
 
 using HugeDeathTest = Huge;
 
 TEST_F(HugeDeathTest, TooLongTextEndsWithIndexReport) {
-    EXPECT_EXIT((void)CString(Text{src, limit}), testing::ExitedWithCode(2), index_report);
+    EXPECT_EXIT(seen = CString(Text{src, limit}), testing::ExitedWithCode(2), index_report);
 }
 
 TEST_F(HugeDeathTest, TextTooLongForAnyBlockEndsWithMallocReport) {
-    EXPECT_EXIT((void)CString(Text{src, INT64_MAX}), testing::ExitedWithCode(2), malloc_report);
+    EXPECT_EXIT(seen = CString(Text{src, INT64_MAX}), testing::ExitedWithCode(2), malloc_report);
 }
 
 }  // namespace

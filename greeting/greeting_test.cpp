@@ -7,8 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ namespace {
 
 const std::string greeting_bytes{0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x2C, 0x20,
                                  0x57, 0x6F, 0x72, 0x6C, 0x64, 0x0A, 0x0A};
+const std::string ebadf_report = "fatal error: write error: Bad file descriptor\n";
 
 std::string read_all(int fd) {
     std::string s;
@@ -42,10 +45,11 @@ struct Exit {
 };
 
 // Runs the program with out as its standard output (or none, when out is
-// -1). The child starts with the broken-pipe signal at its default, so that
-// the program's own disposition is what is tested.
+// -1), under the command in via when there is one. The child starts with
+// the broken-pipe signal at its default, so that the program's own
+// disposition is what is tested.
 Exit run(int out, const std::vector<std::string>& args = {},
-         const std::vector<std::string>& env = {}) {
+         const std::vector<std::string>& env = {}, const std::vector<std::string>& via = {}) {
     int err_pipe[2];
     EXPECT_EQ(pipe2(err_pipe, O_CLOEXEC), 0);
 
@@ -69,9 +73,13 @@ Exit run(int out, const std::vector<std::string>& args = {},
     posix_spawnattr_setsigmask(&attr, &sigs);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<char*> argv{const_cast<char*>(GREETING_BIN)};
-    for (const auto& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
+    std::vector<std::string> words = via;
+    words.emplace_back(GREETING_BIN);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (auto& w : words) {
+        argv.push_back(w.data());
     }
     argv.push_back(nullptr);
     std::vector<std::string> vars = env;
@@ -91,7 +99,7 @@ Exit run(int out, const std::vector<std::string>& args = {},
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, GREETING_BIN, &fa, &attr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
     close(err_pipe[1]);
@@ -104,68 +112,130 @@ Exit run(int out, const std::vector<std::string>& args = {},
     return e;
 }
 
-// Standard output a pipe: what the reader gets.
-std::string run_piped(Exit& e, const std::vector<std::string>& args = {},
-                      const std::vector<std::string>& env = {}) {
+// What the child gets as its standard output, and where the test reads
+// back what reached it (-1: nowhere).
+struct Ends {
+    int child = -1;
+    int back = -1;
+};
+
+Ends a_pipe() {
     int p[2];
     EXPECT_EQ(pipe2(p, O_CLOEXEC), 0);
     // The child's output is small enough to sit in the pipe until read.
-    e = run(p[1], args, env);
-    close(p[1]);
-    std::string out = read_all(p[0]);
-    close(p[0]);
-    return out;
+    return Ends{p[1], p[0]};
 }
 
-std::string first_line(const std::string& s) {
-    return s.substr(0, s.find('\n') + 1);
-}
-
-void expect_success(const Exit& e) {
-    EXPECT_TRUE(WIFEXITED(e.status)) << "wait status " << e.status;
-    EXPECT_EQ(WEXITSTATUS(e.status), 0);
-    EXPECT_EQ(e.err, "");
-}
-
-void expect_failure(const Exit& e, const std::string& report) {
-    EXPECT_TRUE(WIFEXITED(e.status)) << "wait status " << e.status;
-    EXPECT_EQ(WEXITSTATUS(e.status), 2);
-    EXPECT_EQ(first_line(e.err), report);
-}
-
-TEST(Greeting, ToAPipe) {
-    Exit e{};
-    EXPECT_EQ(run_piped(e), greeting_bytes);
-    expect_success(e);
-}
-
-TEST(Greeting, ToARegularFile) {
+Ends a_file() {
     char path[] = "/tmp/greeting_test.XXXXXX";
     const int fd = mkstemp(path);
-    // cppcheck-suppress resourceLeak ; a failed mkstemp leaves nothing open
-    ASSERT_GE(fd, 0);
+    EXPECT_GE(fd, 0);
+    // A second open, so that reading back starts at the beginning.
+    const int back = open(path, O_RDONLY | O_CLOEXEC);
     unlink(path);
-    const Exit e = run(fd);
-    lseek(fd, 0, SEEK_SET);
-    EXPECT_EQ(read_all(fd), greeting_bytes);
-    close(fd);
-    expect_success(e);
+    return Ends{fd, back};
 }
 
-TEST(Greeting, ToATerminal) {
+Ends a_terminal() {
     int master = -1;
     int slave = -1;
     termios raw{};
     cfmakeraw(&raw);
     // Raw, so the line discipline hands over the bytes as written.
-    ASSERT_EQ(openpty(&master, &slave, nullptr, &raw, nullptr), 0);
-    ASSERT_EQ(isatty(slave), 1);
-    const Exit e = run(slave);
-    close(slave);
-    EXPECT_EQ(read_all(master), greeting_bytes);
-    close(master);
-    expect_success(e);
+    EXPECT_EQ(openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+    EXPECT_EQ(isatty(slave), 1);
+    return Ends{slave, master};
 }
+
+Ends closed() {
+    return Ends{};
+}
+
+Ends reader_gone() {
+    const Ends p = a_pipe();
+    close(p.back);
+    return Ends{p.child, -1};
+}
+
+Ends read_end_of_a_pipe() {
+    const Ends p = a_pipe();
+    close(p.child);
+    return Ends{p.back, -1};
+}
+
+template <const char* path, int flags>
+Ends opened() {
+    const int fd = open(path, flags | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path;
+    return Ends{fd, -1};
+}
+constexpr char dev_full[] = "/dev/full";
+constexpr char dev_null[] = "/dev/null";
+constexpr char root_dir[] = "/";
+
+struct Outcome {
+    std::string out;
+    int status;
+    std::string err;
+};
+
+// Runs the program on ends, and closes them.
+Outcome outcome(Ends ends, const std::vector<std::string>& via = {},
+                const std::vector<std::string>& args = {},
+                const std::vector<std::string>& env = {}) {
+    const Exit e = run(ends.child, args, env, via);
+    if (ends.child >= 0) {
+        close(ends.child);
+    }
+    Outcome o{"", -1, e.err};
+    if (ends.back >= 0) {
+        o.out = read_all(ends.back);
+        close(ends.back);
+    }
+    EXPECT_FALSE(WIFSIGNALED(e.status)) << "killed by signal " << WTERMSIG(e.status);
+    if (WIFEXITED(e.status)) {
+        o.status = WEXITSTATUS(e.status);
+    }
+    return o;
+}
+
+struct Output {
+    const char* name;
+    Ends (*open)();
+    Outcome want;
+};
+
+// Names the case in test listings, instead of its bytes.
+void PrintTo(const Output& o, std::ostream* os) {
+    *os << o.name;
+}
+
+class Outputs : public testing::TestWithParam<Output> {};
+
+TEST_P(Outputs, EndAsDocumented) {
+    const Outcome got = outcome(GetParam().open());
+    EXPECT_EQ(got.out, GetParam().want.out);
+    EXPECT_EQ(got.status, GetParam().want.status);
+    EXPECT_EQ(got.err, GetParam().want.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardOutput, Outputs,
+    testing::Values(
+        Output{"Pipe", a_pipe, {greeting_bytes, 0, ""}},
+        Output{"RegularFile", a_file, {greeting_bytes, 0, ""}},
+        Output{"Terminal", a_terminal, {greeting_bytes, 0, ""}},
+        // The caller threw the output away: silent success.
+        Output{"Closed", closed, {"", 0, ""}}, Output{"ReaderGone", reader_gone, {"", 0, ""}},
+        // The greeting was lost.
+        Output{"DeviceFull",
+               opened<dev_full, O_WRONLY>,
+               {"", 2, "fatal error: write error: No space left on device\n"}},
+        Output{"ReadOnly", opened<dev_null, O_RDONLY>, {"", 2, ebadf_report}},
+        Output{"ReadEndOfAPipe", read_end_of_a_pipe, {"", 2, ebadf_report}},
+        Output{"Directory", opened<root_dir, O_RDONLY | O_DIRECTORY>, {"", 2, ebadf_report}},
+        Output{"PathOnly", opened<dev_null, O_PATH>, {"", 2, ebadf_report}}),
+    [](const testing::TestParamInfo<Output>& o) { return std::string(o.param.name); });
 
 struct Call {
     const char* name;
@@ -181,9 +251,10 @@ void PrintTo(const Call& c, std::ostream* os) {
 class Ignores : public testing::TestWithParam<Call> {};
 
 TEST_P(Ignores, ArgumentsAndEnvironment) {
-    Exit e{};
-    EXPECT_EQ(run_piped(e, GetParam().args, GetParam().env), greeting_bytes);
-    expect_success(e);
+    const Outcome got = outcome(a_pipe(), {}, GetParam().args, GetParam().env);
+    EXPECT_EQ(got.out, greeting_bytes);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,36 +267,173 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"Malloc", {}, {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}),
     [](const testing::TestParamInfo<Call>& c) { return std::string(c.param.name); });
 
-TEST(Greeting, StandardOutputClosed) {
-    expect_success(run(-1));
-}
-
-TEST(Greeting, PipeReaderGone) {
-    int p[2];
-    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-    close(p[0]);
-    const Exit e = run(p[1]);
-    close(p[1]);
-    EXPECT_FALSE(WIFSIGNALED(e.status)) << "killed by signal " << WTERMSIG(e.status);
-    expect_success(e);
-}
-
-TEST(Greeting, DeviceFull) {
-    const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
-    // cppcheck-suppress resourceLeak ; a failed open leaves nothing open
-    ASSERT_GE(fd, 0);
-    const Exit e = run(fd);
-    close(fd);
-    expect_failure(e, "fatal error: write error: No space left on device\n");
-}
-
 TEST(Greeting, NoMemory) {
     if (SANITIZED) {
         GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
     }
-    Exit e{};
-    EXPECT_EQ(run_piped(e, {}, {std::string("LD_PRELOAD=") + MALLOC_NULL_LIB}), "");
-    expect_failure(e, "fatal error: runtime: C malloc failed\n");
+    const Outcome got = outcome(a_pipe(), {}, {}, {std::string("LD_PRELOAD=") + MALLOC_NULL_LIB});
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.err, "fatal error: runtime: C malloc failed\n");
+}
+
+// Under strace, which records the program's system calls or makes one of
+// them fail.
+class Traced : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string(STRACE_BIN).empty()) {
+            GTEST_SKIP() << "strace is not installed";
+        }
+        if (SANITIZED) {
+            GTEST_SKIP() << "a sanitizer's runtime makes system calls of its own";
+        }
+    }
+
+    struct Syscall {
+        std::string name;
+        std::string line;
+    };
+
+    // The system calls of one run on ends, from exec to exit.
+    static std::vector<Syscall> trace(Ends ends) {
+        char path[] = "/tmp/greeting_trace.XXXXXX";
+        const int fd = mkstemp(path);
+        EXPECT_GE(fd, 0);
+        const Outcome o = outcome(ends, {STRACE_BIN, "-qq", "-o", path});
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::string text = read_all(fd);
+        close(fd);
+        unlink(path);
+        std::vector<Syscall> calls;
+        std::size_t at = 0;
+        for (std::size_t end = 0; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = text.substr(at, end - at);
+            const std::size_t paren = line.find('(');
+            // Signals and the exit are told in lines of their own.
+            if (paren != std::string::npos && line[0] != '+' && line[0] != '-') {
+                calls.push_back(Syscall{line.substr(0, paren), line});
+            }
+        }
+        return calls;
+    }
+
+    // Runs the program on ends with the n-th call of name (counted from 1)
+    // failing with err.
+    static Outcome failing(Ends ends, const std::string& name, std::size_t n,
+                           const std::string& err) {
+        const std::string inject = name + ":error=" + err + ":when=" + std::to_string(n);
+        return outcome(ends, {STRACE_BIN, "-qq", "-o", "/dev/null", "-e", "trace=" + name, "-e",
+                              "inject=" + inject});
+    }
+
+    // Which call of its name calls[i] is, counted from 1.
+    static std::size_t nth(const std::vector<Syscall>& calls, std::size_t i) {
+        return static_cast<std::size_t>(
+            std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                          [&](const Syscall& c) { return c.name == calls[i].name; }));
+    }
+
+    static std::size_t find(const std::vector<Syscall>& calls, const std::string& start) {
+        const auto it = std::find_if(calls.begin(), calls.end(),
+                                     [&](const Syscall& c) { return c.line.rfind(start, 0) == 0; });
+        EXPECT_NE(it, calls.end()) << "no call starting " << start;
+        return static_cast<std::size_t>(it - calls.begin());
+    }
+};
+
+struct Kind {
+    const char* name;
+    Ends (*open)();
+};
+
+void PrintTo(const Kind& k, std::ostream* os) {
+    *os << k.name;
+}
+
+class OneWrite : public Traced, public testing::WithParamInterface<Kind> {};
+
+// Greetings from programs that share an output are never interleaved.
+TEST_P(OneWrite, CarriesTheWholeGreeting) {
+    std::vector<std::string> writes;
+    for (const Syscall& c : trace(GetParam().open())) {
+        if (c.line.rfind("write(1,", 0) == 0) {
+            writes.push_back(c.line);
+        }
+    }
+    ASSERT_EQ(writes.size(), 1U) << testing::PrintToString(writes);
+    EXPECT_EQ(writes[0].substr(writes[0].rfind('=')), "= 14");
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, OneWrite,
+                         testing::Values(Kind{"Pipe", a_pipe}, Kind{"Terminal", a_terminal}),
+                         [](const testing::TestParamInfo<Kind>& k) {
+                             return std::string(k.param.name);
+                         });
+
+TEST_F(Traced, ErrorReportedOnlyAtCloseFails) {
+    const std::vector<Syscall> calls = trace(a_pipe());
+    const Outcome got = failing(a_pipe(), "close", nth(calls, find(calls, "close(1)")), "EIO");
+    EXPECT_EQ(got.out, greeting_bytes);
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.err, "fatal error: write error: Input/output error\n");
+}
+
+TEST_F(Traced, RefusedSignalDispositionStillSurvivesAGoneReader) {
+    const Outcome gone = failing(reader_gone(), "rt_sigaction", 1, "EPERM");
+    EXPECT_EQ(gone.status, 0);
+    EXPECT_EQ(gone.err, "");
+
+    const Outcome read = failing(a_pipe(), "rt_sigaction", 1, "EPERM");
+    EXPECT_EQ(read.out, greeting_bytes);
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.err, "");
+}
+
+// Every system call that the program makes, once the loader has handed
+// over, fails in turn. Whatever fails, the run ends in one of the documented
+// ways: never a signal, another status, a second line or a short greeting
+// reported as success.
+TEST_F(Traced, EveryFailingCallEndsAsDocumented) {
+    // brk fails by answering the old break, which strace cannot fake; the
+    // malloc tests cover a heap that gives nothing.
+    const std::map<std::string, std::vector<std::string>> errors{
+        {"write", {"EIO", "ENOSPC", "EPIPE", "EINTR", "EAGAIN"}},
+        {"close", {"EIO", "ENOSPC", "EINTR"}},
+        {"rt_sigaction", {"EPERM", "EINVAL"}},
+        {"rt_sigprocmask", {"EPERM", "EINVAL"}},
+        {"getrandom", {"ENOSYS", "EAGAIN"}},
+        {"mmap", {"ENOMEM"}},
+        {"brk", {}},
+        {"exit_group", {}},
+    };
+    const std::vector<std::string> others{"EIO", "EPERM", "ENOMEM"};
+
+    const std::vector<Syscall> calls = trace(a_pipe());
+    std::size_t tried = 0;
+    for (std::size_t i = find(calls, "rt_sigaction(SIGPIPE"); i < calls.size(); ++i) {
+        const auto known = errors.find(calls[i].name);
+        for (const std::string& err : known != errors.end() ? known->second : others) {
+            SCOPED_TRACE(calls[i].line + " failing with " + err);
+            const Outcome got = failing(a_pipe(), calls[i].name, nth(calls, i), err);
+            ++tried;
+            if (got.status == 0) {
+                EXPECT_EQ(got.err, "");
+                // Only a reader that has gone may make the greeting vanish.
+                if (err != "EPIPE" || !got.out.empty()) {
+                    EXPECT_EQ(got.out, greeting_bytes);
+                }
+            } else {
+                EXPECT_EQ(got.status, 2);
+                EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
+                EXPECT_TRUE(!got.err.empty() && got.err.back() == '\n') << got.err;
+                EXPECT_TRUE(got.err.rfind("fatal error: ", 0) == 0 ||
+                            got.err.rfind("panic: ", 0) == 0)
+                    << got.err;
+            }
+        }
+    }
+    EXPECT_GE(tried, 5U) << "the trace has too few calls to sweep";
 }
 
 }  // namespace

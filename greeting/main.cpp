@@ -9,7 +9,7 @@ constexpr Text greeting = text("Hello, World\n");
 }  // namespace
 
 int main() {
-    ignore_broken_pipe();
+    prepare_output();
     // Never released: the process ends right after.
     char* s = CString(greeting);
     finish_output(std::puts(s));

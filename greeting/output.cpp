@@ -3,12 +3,26 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #include "report.h"
 
-void ignore_broken_pipe() {
-    (void)std::signal(SIGPIPE, SIG_IGN);
+namespace {
+// The program's own, so stdio needs no heap and no look at what stdout is,
+// and fully buffered even on a terminal, so the greeting leaves in one
+// write. glibc writes straight through a buffer of under 128 bytes.
+char buffer[BUFSIZ];
+}  // namespace
+
+void prepare_output() {
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+        // A sandbox may refuse the disposition; a blocked signal makes the
+        // write fail with EPIPE just the same.
+        // Static, not on the stack, where it would cost a canary check.
+        static sigset_t pipe;
+        sigaddset(&pipe, SIGPIPE);
+        (void)sigprocmask(SIG_BLOCK, &pipe, nullptr);
+    }
+    (void)std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 void finish_output(int put_result) {
@@ -16,9 +30,19 @@ void finish_output(int put_result) {
     if (std::fflush(stdout) == EOF && err == 0) {
         err = errno;
     }
-    if (err == 0 || err == EPIPE || err == EBADF) {
+    // Some file systems report a failed write only at close. Closing the
+    // stream also means nothing of it is ever flushed into whatever takes
+    // descriptor 1 next.
+    const int closed = std::fclose(stdout) == EOF ? errno : 0;
+    // Only a descriptor that was never open fails to close with EBADF; one
+    // open for reading only fails the write with EBADF but closes.
+    if (closed == EBADF) {
         return;
     }
-    const char* why = std::strerror(err);
-    fatal(text("write error: "), Text{why, static_cast<std::int64_t>(std::strlen(why))});
+    if (err == 0) {
+        err = closed;
+    }
+    if (err != 0 && err != EPIPE) {
+        write_error(err);
+    }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-// A reader that has gone away makes writes fail with EPIPE instead of
-// killing the process.
-void ignore_broken_pipe();
+// Sets standard output up before anything is written to it: a reader that
+// has gone away makes writes fail with EPIPE instead of killing the process,
+// and the whole greeting leaves in one write on every kind of output.
+void prepare_output();
 
-// Flushes standard output and ends the process with a fatal report if
-// put_result (what puts answered) or the flush shows a write error. A reader
-// that has gone (EPIPE) or a closed standard output (EBADF) is not an error:
-// the output was thrown away on purpose.
+// Flushes and closes standard output, and ends the process with a fatal
+// report if put_result (what puts answered), the flush or the close shows
+// that the output was not stored. A reader that has gone (EPIPE) and a
+// standard output that was never open are not errors: the caller threw the
+// output away on purpose.
 void finish_output(int put_result);

@@ -3,6 +3,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+
 namespace {
 
 iovec iov(Text t) {
@@ -11,8 +14,10 @@ iovec iov(Text t) {
 }
 
 // One writev, so the line is not interleaved with other writers, and _exit,
-// so nothing left in stdio's buffers goes out after it.
-[[noreturn]] void report(Text head, Text msg, Text detail) {
+// so nothing left in stdio's buffers goes out after it. Kept out of line:
+// inlined into a caller that returns, its array would cost that caller a
+// stack canary, and the binary an import.
+[[noreturn, gnu::noinline]] void report(Text head, Text msg, Text detail) {
     const iovec line[] = {iov(head), iov(msg), iov(detail), iov(text("\n"))};
     // A report that cannot be written leaves nothing more to tell.
     [[maybe_unused]] const ssize_t written = writev(STDERR_FILENO, line, 4);
@@ -21,8 +26,16 @@ iovec iov(Text t) {
 
 }  // namespace
 
-void fatal(Text msg, Text detail) {
-    report(text("fatal error: "), msg, detail);
+void fatal(Text msg) {
+    report(text("fatal error: "), msg, Text{nullptr, 0});
+}
+
+void write_error(int err) {
+    // perror names the error as strerror would and writes the line at once;
+    // it needs neither strerror nor strlen, each an import paid at start.
+    errno = err;
+    std::perror("fatal error: write error");
+    _exit(2);
 }
 
 void panic(Text err) {

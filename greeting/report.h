@@ -2,10 +2,13 @@
 
 #include "text.h"
 
-// Both end the process with exit status 2 after one line on standard error.
+// Each ends the process with exit status 2 after one line on standard error.
 
-// "fatal error: " msg detail
-[[noreturn]] void fatal(Text msg, Text detail = Text{nullptr, 0});
+// "fatal error: " msg
+[[noreturn]] void fatal(Text msg);
+
+// "fatal error: write error: " and the C library's text for err
+[[noreturn]] void write_error(int err);
 
 // "panic: runtime error: " err
 [[noreturn]] void panic(Text err);
