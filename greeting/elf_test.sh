@@ -1,5 +1,7 @@
 #!/bin/sh
-# The release binary is a hardened PIE that needs libc.so.6 alone.
+# The hardening that the README claims for the binary as shipped: a PIE with
+# full RELRO, a stack that is not executable, no text relocations, and
+# libc.so.6 as its only library.
 set -eu
 bin=$1
 fail=0
@@ -9,10 +11,15 @@ check() {
         fail=1
     fi
 }
-check "type DYN (PIE)" -h 'Type:[[:space:]]+DYN'
+check "type DYN" -h 'Type:[[:space:]]+DYN'
+check "flagged PIE" -d '\(FLAGS_1\).*PIE'
 check "GNU_RELRO segment" -l '^[[:space:]]*GNU_RELRO'
 check "BIND_NOW" -d '\(FLAGS\).*BIND_NOW'
 check "non-executable stack" -l '^[[:space:]]*GNU_STACK([[:space:]]+[^[:space:]]+){5}[[:space:]]+RW[[:space:]]'
+if readelf -W -d "$bin" | grep -q '(TEXTREL)'; then
+    echo "FAIL: text relocations" >&2
+    fail=1
+fi
 needed=$(readelf -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 if [ "$needed" != "libc.so.6" ]; then
     echo "FAIL: NEEDED is not exactly libc.so.6:" $needed >&2

@@ -6,7 +6,8 @@ cpack=$1 build=$2 version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
+# Packed under a tight umask, which must not reach the package.
+(umask 077 && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1) ||
     { cat "$work/cpack.log"; exit 1; }
 deb=$work/greeting_${version}_amd64.deb
 [ -f "$deb" ] || { echo "FAIL: no $deb" >&2; ls "$work" >&2; exit 1; }
@@ -25,6 +26,11 @@ case $(dpkg-deb -f "$deb" Depends) in
     *) echo "FAIL: Depends does not name libc6" >&2; fail=1 ;;
 esac
 
+modes=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $NF }')
+expect "directories not 0755" "$modes" ""
+modes=$(ar tv "$deb" | awk '$1 != "rw-r--r--" { print $1, $NF }')
+expect "package members not 0644" "$modes" ""
+
 dpkg-deb -x "$deb" "$work/root"
 for f in usr/bin/greeting usr/share/man/man1/greeting.1.gz usr/share/doc/greeting/copyright; do
     [ -f "$work/root/$f" ] || { echo "FAIL: $f missing" >&2; fail=1; }
@@ -35,7 +41,12 @@ expect output "$("$work/root/usr/bin/greeting" | od -An -tx1 | tr -s ' \n' ' ')"
     " 48 65 6c 6c 6f 2c 20 57 6f 72 6c 64 0a 0a "
 
 if command -v lintian >/dev/null 2>&1; then
-    lintian --fail-on error,warning "$deb" || fail=1
+    # Not a tag, not even a pedantic one or an experimental one.
+    if ! tags=$(lintian -I -E --pedantic "$deb" 2>"$work/lintian.err"); then
+        cat "$work/lintian.err" >&2
+        fail=1
+    fi
+    expect "lintian tags" "$tags" ""
 else
     echo "lintian is not installed: its check was not run"
 fi
