@@ -353,16 +353,22 @@ void PrintTo(const Kind& k, std::ostream* os) {
 
 class OneWrite : public Traced, public testing::WithParamInterface<Kind> {};
 
-// Greetings from programs that share an output are never interleaved.
+// Greetings from programs that share an output are never interleaved. The
+// buffer is the program's own, so stdio never looks at what stdout is.
 TEST_P(OneWrite, CarriesTheWholeGreeting) {
     std::vector<std::string> writes;
+    std::vector<std::string> looks;
     for (const Syscall& c : trace(GetParam().open())) {
         if (c.line.rfind("write(1,", 0) == 0) {
             writes.push_back(c.line);
         }
+        if (c.line.rfind("newfstatat(1,", 0) == 0 || c.line.rfind("ioctl(1,", 0) == 0) {
+            looks.push_back(c.line);
+        }
     }
     ASSERT_EQ(writes.size(), 1U) << testing::PrintToString(writes);
     EXPECT_EQ(writes[0].substr(writes[0].rfind('=')), "= 14");
+    EXPECT_EQ(looks, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, OneWrite,

@@ -16,10 +16,12 @@ char buffer[BUFSIZ];
 void prepare_output() {
     if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
         // A sandbox may refuse the disposition; a blocked signal makes the
-        // write fail with EPIPE just the same.
-        // Static, not on the stack, where it would cost a canary check.
+        // write fail with EPIPE just the same. Refused that too, there is
+        // nothing left to try. The set is static: zeroed, it is glibc's
+        // empty set without an import of sigemptyset, and off the stack it
+        // needs no canary.
         static sigset_t pipe;
-        sigaddset(&pipe, SIGPIPE);
+        (void)sigaddset(&pipe, SIGPIPE);
         (void)sigprocmask(SIG_BLOCK, &pipe, nullptr);
     }
     (void)std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
