@@ -47,8 +47,6 @@ if [ $guard = 0 ]; then
     programs+=("$work/c-puts-hardened" "$work/c-empty" "$work/cxx-iostream")
 fi
 
-# Each run starts from the same small environment: the loader's work
-# depends on it.
 # A tool that fails says why, rather than leaving a blank figure.
 measured() {
     if [ -z "$2" ]; then
@@ -58,6 +56,8 @@ measured() {
     fi
     echo "$2"
 }
+# Each run starts from the same small environment: the loader's work
+# depends on it.
 instructions() {
     env -i PATH=/usr/bin:/bin valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" \
         >/dev/null 2>"$work/tool.log" || true
@@ -66,7 +66,6 @@ instructions() {
 syscalls() {
     env -i PATH=/usr/bin:/bin strace -f -c -o "$work/strace.out" "$1" >/dev/null 2>"$work/tool.log" ||
         true
-    cat "$work/strace.out" >>"$work/tool.log" 2>/dev/null || true
     measured "system call" "$(awk '$NF == "total" { print $4 }' "$work/strace.out" 2>/dev/null)" "$1"
 }
 

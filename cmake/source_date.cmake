@@ -1,12 +1,10 @@
 # The date that a build of this source carries, as seconds since the epoch:
 # SOURCE_DATE_EPOCH when the builder sets it; else the last commit's, when
 # the source is a git checkout of its own; else that of the newest entry of
-# packaging/changelog, as in a tarball made by git archive. Sets out_epoch,
-# and out_origin to a few words on where the date came from.
-function(greeting_source_date source_dir out_epoch out_origin)
+# packaging/changelog, as in a tarball made by git archive, which it says.
+function(greeting_source_date source_dir out_epoch)
     if(DEFINED ENV{SOURCE_DATE_EPOCH})
         set(${out_epoch} "$ENV{SOURCE_DATE_EPOCH}" PARENT_SCOPE)
-        set(${out_origin} "SOURCE_DATE_EPOCH" PARENT_SCOPE)
         return()
     endif()
     find_program(GREETING_GIT git)
@@ -23,7 +21,6 @@ function(greeting_source_date source_dir out_epoch out_origin)
                 OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
             if(epoch MATCHES "^[0-9]+$")
                 set(${out_epoch} "${epoch}" PARENT_SCOPE)
-                set(${out_origin} "the last commit" PARENT_SCOPE)
                 return()
             endif()
         endif()
@@ -37,6 +34,6 @@ function(greeting_source_date source_dir out_epoch out_origin)
         message(FATAL_ERROR "No date for this source: no git history, and packaging/changelog "
             "has no entry whose date 'date' can read ('${date}').")
     endif()
+    message(STATUS "No git history: the date comes from packaging/changelog (${date})")
     set(${out_epoch} "${epoch}" PARENT_SCOPE)
-    set(${out_origin} "packaging/changelog, for want of git history" PARENT_SCOPE)
 endfunction()

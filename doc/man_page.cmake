@@ -1,10 +1,7 @@
 # Run at every build: the man page carries the date of the source it was
 # built from, which a new commit changes without a new configure.
 include("${SOURCE_DIR}/cmake/source_date.cmake")
-greeting_source_date("${SOURCE_DIR}" epoch origin)
-if(NOT origin STREQUAL "SOURCE_DATE_EPOCH" AND NOT origin STREQUAL "the last commit")
-    message(STATUS "Man page date from ${origin}")
-endif()
+greeting_source_date("${SOURCE_DIR}" epoch)
 set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 string(TIMESTAMP MAN_DATE "%Y-%m-%d" UTC)
 # Written only when it changes, so that nothing is rebuilt for nothing.

@@ -48,8 +48,8 @@ struct Exit {
 // -1), under the command in via when there is one. The child starts with
 // the broken-pipe signal at its default, so that the program's own
 // disposition is what is tested.
-Exit run(int out, const std::vector<std::string>& args = {},
-         const std::vector<std::string>& env = {}, const std::vector<std::string>& via = {}) {
+Exit run(int out, const std::vector<std::string>& via, const std::vector<std::string>& args,
+         const std::vector<std::string>& env) {
     int err_pipe[2];
     EXPECT_EQ(pipe2(err_pipe, O_CLOEXEC), 0);
 
@@ -110,6 +110,13 @@ Exit run(int out, const std::vector<std::string>& args = {},
     close(err_pipe[0]);
     EXPECT_EQ(waitpid(pid, &e.status, 0), pid);
     return e;
+}
+
+// Cases are named in test listings and failures, not dumped as bytes: by
+// name_of in the listing, and by a PrintTo beside each kind of case.
+template <typename Case>
+std::string name_of(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
 }
 
 // What the child gets as its standard output, and where the test reads
@@ -183,7 +190,7 @@ struct Outcome {
 Outcome outcome(Ends ends, const std::vector<std::string>& via = {},
                 const std::vector<std::string>& args = {},
                 const std::vector<std::string>& env = {}) {
-    const Exit e = run(ends.child, args, env, via);
+    const Exit e = run(ends.child, via, args, env);
     if (ends.child >= 0) {
         close(ends.child);
     }
@@ -205,7 +212,6 @@ struct Output {
     Outcome want;
 };
 
-// Names the case in test listings, instead of its bytes.
 void PrintTo(const Output& o, std::ostream* os) {
     *os << o.name;
 }
@@ -235,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         Output{"ReadEndOfAPipe", read_end_of_a_pipe, {"", 2, ebadf_report}},
         Output{"Directory", opened<root_dir, O_RDONLY | O_DIRECTORY>, {"", 2, ebadf_report}},
         Output{"PathOnly", opened<dev_null, O_PATH>, {"", 2, ebadf_report}}),
-    [](const testing::TestParamInfo<Output>& o) { return std::string(o.param.name); });
+    name_of<Output>);
 
 struct Call {
     const char* name;
@@ -243,7 +249,6 @@ struct Call {
     std::vector<std::string> env;
 };
 
-// Names the case in test listings, instead of its bytes.
 void PrintTo(const Call& c, std::ostream* os) {
     *os << c.name;
 }
@@ -265,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"Locale", {}, {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}},
         Call{"Posix", {}, {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}},
         Call{"Malloc", {}, {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}),
-    [](const testing::TestParamInfo<Call>& c) { return std::string(c.param.name); });
+    name_of<Call>);
 
 TEST(Greeting, NoMemory) {
     if (SANITIZED) {
@@ -373,9 +378,7 @@ TEST_P(OneWrite, CarriesTheWholeGreeting) {
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, OneWrite,
                          testing::Values(Kind{"Pipe", a_pipe}, Kind{"Terminal", a_terminal}),
-                         [](const testing::TestParamInfo<Kind>& k) {
-                             return std::string(k.param.name);
-                         });
+                         name_of<Kind>);
 
 TEST_F(Traced, ErrorReportedOnlyAtCloseFails) {
     const std::vector<Syscall> calls = trace(a_pipe());

@@ -17,17 +17,17 @@ iovec iov(Text t) {
 // so nothing left in stdio's buffers goes out after it. Kept out of line:
 // inlined into a caller that returns, its array would cost that caller a
 // stack canary, and the binary an import.
-[[noreturn, gnu::noinline]] void report(Text head, Text msg, Text detail) {
-    const iovec line[] = {iov(head), iov(msg), iov(detail), iov(text("\n"))};
+[[noreturn, gnu::noinline]] void report(Text head, Text msg) {
+    const iovec line[] = {iov(head), iov(msg), iov(text("\n"))};
     // A report that cannot be written leaves nothing more to tell.
-    [[maybe_unused]] const ssize_t written = writev(STDERR_FILENO, line, 4);
+    [[maybe_unused]] const ssize_t written = writev(STDERR_FILENO, line, 3);
     _exit(2);
 }
 
 }  // namespace
 
 void fatal(Text msg) {
-    report(text("fatal error: "), msg, Text{nullptr, 0});
+    report(text("fatal error: "), msg);
 }
 
 void write_error(int err) {
@@ -39,5 +39,5 @@ void write_error(int err) {
 }
 
 void panic(Text err) {
-    report(text("panic: "), text("runtime error: "), err);
+    report(text("panic: runtime error: "), err);
 }
