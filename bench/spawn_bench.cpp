@@ -2,15 +2,15 @@
 // spawn-and-wait and its largest resident set.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
+#include <sys/resource.h>  // IWYU pragma: keep (rusage, complete)
 #include <sys/wait.h>
-#include <unistd.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -19,8 +19,8 @@ namespace {
 
 std::int64_t now_ns() {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+    (void)clock_gettime(CLOCK_MONOTONIC, &t);
+    return (std::int64_t{t.tv_sec} * 1'000'000'000) + t.tv_nsec;
 }
 
 struct Sample {
@@ -46,19 +46,21 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     char path[] = "PATH=/usr/bin:/bin";
-    char* envp[] = {path, nullptr};
+    char* const envp[] = {path, nullptr};
 
     std::vector<Sample> samples(programs.size());
     // The program that follows a heavy one pays for it, so each round runs
     // them in a new order, the same orders every time the bench is run.
     std::vector<std::size_t> order(programs.size());
     std::iota(order.begin(), order.end(), 0);
-    std::mt19937 rng(20261220);  // NOLINT(cert-msc32-c,cert-msc51-cpp): repeatable on purpose
+    // Seeded with a constant, so that it is repeatable.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp,bugprone-random-generator-seed)
+    std::mt19937 rng(20261220);
     // Round 0 warms the page cache and is not counted.
     for (long round = 0; round <= rounds; ++round) {
         std::shuffle(order.begin(), order.end(), rng);
         for (const std::size_t i : order) {
-            char* args[] = {programs[i], nullptr};
+            char* const args[] = {programs[i], nullptr};
             const std::int64_t start = now_ns();
             pid_t pid = -1;
             if (posix_spawn(&pid, programs[i], &fa, nullptr, args, envp) != 0) {

@@ -3,7 +3,8 @@
 # against programs that do the same, or nothing, in C and C++.
 #
 #   startup.sh GREETING SPAWN_BENCH [ROUNDS]   the table, with wall time;
-#                                               HARDENING holds the release flags
+#                                               HARDENING holds the release flags,
+#                                               LIMIT the guard's limit for this build
 #   startup.sh --guard LIMIT GREETING           fail when greeting needs more than
 #                                               LIMIT times the C reference's
 #                                               instructions, or a second extra
@@ -96,7 +97,8 @@ while read -r p t k; do
     rss[$p]=$k
 done < <("$spawn_bench" "$rounds" "${programs[@]}")
 
-echo "Ratios are to c-puts (cc -O2). Wall time: median of $rounds spawns each, alternated."
+echo "Ratios are to c-puts (cc -O2). Wall time: median of $rounds spawns each, in a new order each round."
+echo "startup_guard's limits for this build: instructions ${LIMIT:-(not guarded)}, system calls c-puts + 1."
 echo
 printf '| %-16s | %12s | %6s | %8s | %6s | %9s | %6s | %9s | %6s |\n' program instructions ratio syscalls ratio "peak kB" ratio "wall us" ratio
 printf '| %-16s | %12s | %6s | %8s | %6s | %9s | %6s | %9s | %6s |\n' --- ---: ---: ---: ---: ---: ---: ---: ---:

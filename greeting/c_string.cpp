@@ -1,9 +1,12 @@
 #include "c_string.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "report.h"
+#include "text.h"
 
 static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "64-bit sizes only");
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text.h"
+
 // Linked with --wrap=malloc: every malloc call of the code under test comes
 // here first, so a test can see the sizes asked for and make libc say no.
 namespace {
@@ -44,9 +46,14 @@ void release(void* p) {
     std::free(seen);
 }
 // A sanitizer may warn of an impossible request before the report comes.
-const std::string first = SANITIZED ? "(^|\n)" : "^";
-const std::string malloc_report = first + "fatal error: runtime: C malloc failed\n";
-const std::string index_report = first + "panic: runtime error: index out of range\n";
+#if SANITIZED
+#define FIRST "(^|\n)"
+#else
+#define FIRST "^"
+#endif
+constexpr const char* malloc_report = FIRST "fatal error: runtime: C malloc failed\n";
+constexpr const char* index_report = FIRST "panic: runtime error: index out of range\n";
+#undef FIRST
 
 class Heap : public testing::Test {
 protected:
@@ -90,13 +97,11 @@ TEST_P(Converts, CopiesEveryByteAndAppendsNul) {
     release(p);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, Converts,
-                         testing::Values(Case{"Greeting", "Hello, World\n"}, Case{"Empty", ""},
-                                         Case{"NulInside", std::string("ab\0cd", 5)},
-                                         Case{"AllBytes", all_bytes()}),
-                         [](const testing::TestParamInfo<Case>& c) {
-                             return std::string(c.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Converts,
+    testing::Values(Case{"Empty", ""}, Case{"OneByte", "a"}, Case{"Line", "a line\n"},
+                    Case{"NulInside", std::string("ab\0cd", 5)}, Case{"AllBytes", all_bytes()}),
+    [](const testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
 
 TEST_F(Heap, LibcSeesTheStringEndAtAnInnerNul) {
     char* p = CString(text("ab\0cd"));
@@ -142,25 +147,45 @@ TEST_F(HeapDeathTest, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
     EXPECT_EXIT(seen = CString(Text{nullptr, 13}), testing::ExitedWithCode(2), malloc_report);
 }
 
+TEST_F(HeapDeathTest, TextTooLongForAnyBlockEndsWithMallocReport) {
+    // Hidden from the optimiser, which would warn of the size it sees. The
+    // source is unreadable, as above.
+    const volatile std::int64_t too_long = INT64_MAX;
+    EXPECT_EXIT(seen = CString(Text{nullptr, too_long}), testing::ExitedWithCode(2), malloc_report);
+}
+
 TEST_F(HeapDeathTest, NegativeLengthNeverCopiesPastTheBlock) {
     // -1 asks for a block of 0 bytes; a copy before the length is judged
     // would write past it.
-    char byte = 'x';
+    const char byte = 'x';
     EXPECT_EXIT(seen = CString(Text{&byte, -1}), testing::ExitedWithCode(2), index_report);
 }
 
-// A gigabyte of zero pages as a source costs next to no memory.
+// A gigabyte of zero pages as a source costs next to no memory, but it
+// and a block as large need two gigabytes of address space.
 class Huge : public Heap {
 protected:
     void SetUp() override {
         Heap::SetUp();
         // cppcheck-suppress invalidFunctionArg ; an anonymous mapping takes fd -1
         void* m = mmap(nullptr, limit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) {
+            GTEST_SKIP() << "this process cannot map 1 GiB (ulimit -v?)";
+        }
         src = static_cast<char*>(m);
-        ASSERT_NE(m, MAP_FAILED);
+        // Asked of libc directly: the program's own report would read as
+        // its fault, not the machine's.
+        void* block = __real_malloc(static_cast<std::size_t>(limit) + 1);
+        if (block == nullptr) {
+            GTEST_SKIP() << "this process cannot have a 1 GiB block beside its 1 GiB source "
+                            "(ulimit -v?)";
+        }
+        std::free(block);
     }
     void TearDown() override {
-        munmap(src, limit);
+        if (src != nullptr) {
+            munmap(src, limit);
+        }
         Heap::TearDown();
     }
     char* src = nullptr;
@@ -182,10 +207,6 @@ using HugeDeathTest = Huge;
 
 TEST_F(HugeDeathTest, TooLongTextEndsWithIndexReport) {
     EXPECT_EXIT(seen = CString(Text{src, limit}), testing::ExitedWithCode(2), index_report);
-}
-
-TEST_F(HugeDeathTest, TextTooLongForAnyBlockEndsWithMallocReport) {
-    EXPECT_EXIT(seen = CString(Text{src, INT64_MAX}), testing::ExitedWithCode(2), malloc_report);
 }
 
 }  // namespace

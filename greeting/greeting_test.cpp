@@ -3,13 +3,16 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>  // mkostemp
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
@@ -19,9 +22,7 @@
 
 namespace {
 
-const std::string greeting_bytes{0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x2C, 0x20,
-                                 0x57, 0x6F, 0x72, 0x6C, 0x64, 0x0A, 0x0A};
-const std::string ebadf_report = "fatal error: write error: Bad file descriptor\n";
+constexpr const char* ebadf_report = "fatal error: write error: Bad file descriptor\n";
 
 std::string read_all(int fd) {
     std::string s;
@@ -39,17 +40,61 @@ std::string read_all(int fd) {
     }
 }
 
+// The greeting, from the one file that every test of it compares with. If
+// that cannot be read, every comparison fails and says so.
+const std::string& greeting_bytes() {
+    static const std::string bytes = [] {
+        const int fd = open(EXPECTED_OUTPUT, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return std::string("<cannot read " EXPECTED_OUTPUT ": ") + std::strerror(errno) + ">";
+        }
+        std::string s = read_all(fd);
+        close(fd);
+        return s;
+    }();
+    return bytes;
+}
+
+bool starts_with(const std::string& s, const std::string& head) {
+    return s.rfind(head, 0) == 0;
+}
+
+// Where a sandboxed builder wants temporary files.
+std::string temp_dir() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+// A new empty file under temp_dir(), open for reading and writing, its path
+// in path; -1 after a failure that the test is told of.
+int temp_file(std::string& path) {
+    path = temp_dir() + "/greeting_test.XXXXXX";
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    EXPECT_GE(fd, 0) << "no temporary file in " << temp_dir() << ": " << std::strerror(errno);
+    return fd;
+}
+
+// How the program is started, beyond its standard output. Every member has
+// an initialiser, so that a designated initialiser may leave any out.
+// NOLINTBEGIN(readability-redundant-member-init)
+struct How {
+    std::vector<std::string> via = {};  // a command that starts it, such as strace
+    std::vector<std::string> args = {};
+    std::vector<std::string> env = {};
+    std::vector<int> blocked = {};  // signals blocked from the start
+};
+// NOLINTEND(readability-redundant-member-init)
+
 struct Exit {
     int status;  // the wait status
     std::string err;
 };
 
 // Runs the program with out as its standard output (or none, when out is
-// -1), under the command in via when there is one. The child starts with
-// the broken-pipe signal at its default, so that the program's own
-// disposition is what is tested.
-Exit run(int out, const std::vector<std::string>& via, const std::vector<std::string>& args,
-         const std::vector<std::string>& env) {
+// -1). The child starts with the broken-pipe signal at its default and only
+// how.blocked blocked, so that the program's own disposition is what is
+// tested.
+Exit run(int out, const How& how) {
     int err_pipe[2];
     EXPECT_EQ(pipe2(err_pipe, O_CLOEXEC), 0);
 
@@ -70,19 +115,22 @@ Exit run(int out, const std::vector<std::string>& via, const std::vector<std::st
     sigaddset(&sigs, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &sigs);
     sigemptyset(&sigs);
+    for (const int sig : how.blocked) {
+        sigaddset(&sigs, sig);
+    }
     posix_spawnattr_setsigmask(&attr, &sigs);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<std::string> words = via;
+    std::vector<std::string> words = how.via;
     words.emplace_back(GREETING_BIN);
-    words.insert(words.end(), args.begin(), args.end());
+    words.insert(words.end(), how.args.begin(), how.args.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (auto& w : words) {
         argv.push_back(w.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> vars = env;
+    std::vector<std::string> vars = how.env;
     if (SANITIZED) {
         // The sanitizer's settings belong to the build, not to the case.
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
@@ -103,12 +151,14 @@ Exit run(int out, const std::vector<std::string>& via, const std::vector<std::st
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
     close(err_pipe[1]);
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(rc, 0) << argv[0] << ": " << std::strerror(rc);
 
     Exit e{};
     e.err = read_all(err_pipe[0]);
     close(err_pipe[0]);
-    EXPECT_EQ(waitpid(pid, &e.status, 0), pid);
+    if (rc == 0) {
+        EXPECT_EQ(waitpid(pid, &e.status, 0), pid);
+    }
     return e;
 }
 
@@ -134,12 +184,11 @@ Ends a_pipe() {
 }
 
 Ends a_file() {
-    char path[] = "/tmp/greeting_test.XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
+    std::string path;
+    const int fd = temp_file(path);
     // A second open, so that reading back starts at the beginning.
-    const int back = open(path, O_RDONLY | O_CLOEXEC);
-    unlink(path);
+    const int back = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    unlink(path.c_str());
     return Ends{fd, back};
 }
 
@@ -182,15 +231,13 @@ constexpr char root_dir[] = "/";
 
 struct Outcome {
     std::string out;
-    int status;
+    int status = -1;
     std::string err;
 };
 
 // Runs the program on ends, and closes them.
-Outcome outcome(Ends ends, const std::vector<std::string>& via = {},
-                const std::vector<std::string>& args = {},
-                const std::vector<std::string>& env = {}) {
-    const Exit e = run(ends.child, via, args, env);
+Outcome outcome(Ends ends, const How& how = {}) {
+    const Exit e = run(ends.child, how);
     if (ends.child >= 0) {
         close(ends.child);
     }
@@ -206,10 +253,96 @@ Outcome outcome(Ends ends, const std::vector<std::string>& via = {},
     return o;
 }
 
+// Why system calls cannot be traced in this build, or null.
+const char* cannot_trace() {
+    if (std::string(STRACE_BIN).empty()) {
+        return "strace is not installed";
+    }
+    if (SANITIZED) {
+        return "a sanitizer's runtime makes system calls of its own";
+    }
+    return nullptr;
+}
+
+struct Syscall {
+    std::string name;
+    std::string line;
+};
+
+struct Trace {
+    Outcome got;
+    std::vector<Syscall> calls;
+};
+
+// One run on ends under strace with options, and its system calls from exec
+// to exit.
+Trace traced(Ends ends, const std::vector<std::string>& options, How how = {}) {
+    Trace t;
+    std::string path;
+    const int fd = temp_file(path);
+    if (fd < 0) {
+        return t;
+    }
+    std::vector<std::string> via{STRACE_BIN, "-qq", "-o", path};
+    via.insert(via.end(), options.begin(), options.end());
+    via.insert(via.end(), how.via.begin(), how.via.end());
+    how.via = via;
+    t.got = outcome(ends, how);
+    const std::string text = read_all(fd);
+    close(fd);
+    unlink(path.c_str());
+    std::size_t at = 0;
+    for (std::size_t end = 0; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = text.substr(at, end - at);
+        const std::size_t paren = line.find('(');
+        // Signals and the exit are told in lines of their own.
+        if (paren != std::string::npos && line[0] != '+' && line[0] != '-') {
+            t.calls.push_back(Syscall{line.substr(0, paren), line});
+        }
+    }
+    return t;
+}
+
+// The index of the first call whose line starts with head; calls.size() if
+// there is none.
+std::size_t find(const std::vector<Syscall>& calls, const std::string& head) {
+    return static_cast<std::size_t>(
+        std::find_if(calls.begin(), calls.end(),
+                     [&](const Syscall& c) { return starts_with(c.line, head); }) -
+        calls.begin());
+}
+
+// strace's options that make calls[i] fail with err: the n-th call of its
+// name, counted from 1.
+std::vector<std::string> failing(const std::vector<Syscall>& calls, std::size_t i,
+                                 const std::string& err) {
+    const auto n = std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                 [&](const Syscall& c) { return c.name == calls[i].name; });
+    return {"-e", "inject=" + calls[i].name + ":error=" + err + ":when=" + std::to_string(n)};
+}
+
+// What a call answered: the "= N" at the end of its line.
+std::string answer(const std::string& line) {
+    return line.substr(line.rfind('='));
+}
+
+// A system call made to fail: the first whose line starts with call.
+struct Fault {
+    const char* call = nullptr;
+    const char* err = nullptr;
+};
+
+struct Want {
+    bool greeted;
+    int status;
+    std::string err;
+};
+
 struct Output {
     const char* name;
     Ends (*open)();
-    Outcome want;
+    Want want;
+    Fault fault = {};
 };
 
 void PrintTo(const Output& o, std::ostream* os) {
@@ -219,28 +352,49 @@ void PrintTo(const Output& o, std::ostream* os) {
 class Outputs : public testing::TestWithParam<Output> {};
 
 TEST_P(Outputs, EndAsDocumented) {
-    const Outcome got = outcome(GetParam().open());
-    EXPECT_EQ(got.out, GetParam().want.out);
-    EXPECT_EQ(got.status, GetParam().want.status);
-    EXPECT_EQ(got.err, GetParam().want.err);
+    const Output& o = GetParam();
+    Outcome got;
+    if (o.fault.call == nullptr) {
+        got = outcome(o.open());
+    } else {
+        if (const char* why = cannot_trace()) {
+            GTEST_SKIP() << why;
+        }
+        const Trace first = traced(o.open(), {});
+        const std::size_t i = find(first.calls, o.fault.call);
+        ASSERT_LT(i, first.calls.size()) << "no call starting " << o.fault.call;
+        got = traced(o.open(), failing(first.calls, i, o.fault.err)).got;
+    }
+    EXPECT_EQ(got.out, o.want.greeted ? greeting_bytes() : "");
+    EXPECT_EQ(got.status, o.want.status);
+    EXPECT_EQ(got.err, o.want.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StandardOutput, Outputs,
     testing::Values(
-        Output{"Pipe", a_pipe, {greeting_bytes, 0, ""}},
-        Output{"RegularFile", a_file, {greeting_bytes, 0, ""}},
-        Output{"Terminal", a_terminal, {greeting_bytes, 0, ""}},
+        Output{"Pipe", a_pipe, {true, 0, ""}}, Output{"RegularFile", a_file, {true, 0, ""}},
+        Output{"Terminal", a_terminal, {true, 0, ""}},
         // The caller threw the output away: silent success.
-        Output{"Closed", closed, {"", 0, ""}}, Output{"ReaderGone", reader_gone, {"", 0, ""}},
+        Output{"Closed", closed, {false, 0, ""}}, Output{"ReaderGone", reader_gone, {false, 0, ""}},
         // The greeting was lost.
         Output{"DeviceFull",
                opened<dev_full, O_WRONLY>,
-               {"", 2, "fatal error: write error: No space left on device\n"}},
-        Output{"ReadOnly", opened<dev_null, O_RDONLY>, {"", 2, ebadf_report}},
-        Output{"ReadEndOfAPipe", read_end_of_a_pipe, {"", 2, ebadf_report}},
-        Output{"Directory", opened<root_dir, O_RDONLY | O_DIRECTORY>, {"", 2, ebadf_report}},
-        Output{"PathOnly", opened<dev_null, O_PATH>, {"", 2, ebadf_report}}),
+               {false, 2, "fatal error: write error: No space left on device\n"}},
+        Output{"ReadOnly", opened<dev_null, O_RDONLY>, {false, 2, ebadf_report}},
+        Output{"ReadEndOfAPipe", read_end_of_a_pipe, {false, 2, ebadf_report}},
+        Output{"Directory", opened<root_dir, O_RDONLY | O_DIRECTORY>, {false, 2, ebadf_report}},
+        Output{"PathOnly", opened<dev_null, O_PATH>, {false, 2, ebadf_report}},
+        // Some file systems report a lost write only at close.
+        Output{"CloseFails",
+               a_pipe,
+               {true, 2, "fatal error: write error: Input/output error\n"},
+               {"close(1)", "EIO"}},
+        // The first failure is the one reported.
+        Output{"DeviceFullAndCloseFails",
+               opened<dev_full, O_WRONLY>,
+               {false, 2, "fatal error: write error: No space left on device\n"},
+               {"close(1)", "EIO"}}),
     name_of<Output>);
 
 struct Call {
@@ -256,8 +410,8 @@ void PrintTo(const Call& c, std::ostream* os) {
 class Ignores : public testing::TestWithParam<Call> {};
 
 TEST_P(Ignores, ArgumentsAndEnvironment) {
-    const Outcome got = outcome(a_pipe(), {}, GetParam().args, GetParam().env);
-    EXPECT_EQ(got.out, greeting_bytes);
+    const Outcome got = outcome(a_pipe(), {.args = GetParam().args, .env = GetParam().env});
+    EXPECT_EQ(got.out, greeting_bytes());
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "");
 }
@@ -272,11 +426,13 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"Malloc", {}, {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}),
     name_of<Call>);
 
+constexpr const char* no_memory = "LD_PRELOAD=" MALLOC_NULL_LIB;
+
 TEST(Greeting, NoMemory) {
     if (SANITIZED) {
         GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
     }
-    const Outcome got = outcome(a_pipe(), {}, {}, {std::string("LD_PRELOAD=") + MALLOC_NULL_LIB});
+    const Outcome got = outcome(a_pipe(), {.env = {no_memory}});
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.status, 2);
     EXPECT_EQ(got.err, "fatal error: runtime: C malloc failed\n");
@@ -287,73 +443,32 @@ TEST(Greeting, NoMemory) {
 class Traced : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::string(STRACE_BIN).empty()) {
-            GTEST_SKIP() << "strace is not installed";
+        if (const char* why = cannot_trace()) {
+            GTEST_SKIP() << why;
         }
-        if (SANITIZED) {
-            GTEST_SKIP() << "a sanitizer's runtime makes system calls of its own";
-        }
-    }
-
-    struct Syscall {
-        std::string name;
-        std::string line;
-    };
-
-    // The system calls of one run on ends, from exec to exit.
-    static std::vector<Syscall> trace(Ends ends) {
-        char path[] = "/tmp/greeting_trace.XXXXXX";
-        const int fd = mkstemp(path);
-        EXPECT_GE(fd, 0);
-        const Outcome o = outcome(ends, {STRACE_BIN, "-qq", "-o", path});
-        EXPECT_EQ(o.status, 0) << o.err;
-        const std::string text = read_all(fd);
-        close(fd);
-        unlink(path);
-        std::vector<Syscall> calls;
-        std::size_t at = 0;
-        for (std::size_t end = 0; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-            const std::string line = text.substr(at, end - at);
-            const std::size_t paren = line.find('(');
-            // Signals and the exit are told in lines of their own.
-            if (paren != std::string::npos && line[0] != '+' && line[0] != '-') {
-                calls.push_back(Syscall{line.substr(0, paren), line});
-            }
-        }
-        return calls;
-    }
-
-    // Runs the program on ends with the n-th call of name (counted from 1)
-    // failing with err.
-    static Outcome failing(Ends ends, const std::string& name, std::size_t n,
-                           const std::string& err) {
-        const std::string inject = name + ":error=" + err + ":when=" + std::to_string(n);
-        return outcome(ends, {STRACE_BIN, "-qq", "-o", "/dev/null", "-e", "trace=" + name, "-e",
-                              "inject=" + inject});
-    }
-
-    // Which call of its name calls[i] is, counted from 1.
-    static std::size_t nth(const std::vector<Syscall>& calls, std::size_t i) {
-        return static_cast<std::size_t>(
-            std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                          [&](const Syscall& c) { return c.name == calls[i].name; }));
-    }
-
-    static std::size_t find(const std::vector<Syscall>& calls, const std::string& start) {
-        const auto it = std::find_if(calls.begin(), calls.end(),
-                                     [&](const Syscall& c) { return c.line.rfind(start, 0) == 0; });
-        EXPECT_NE(it, calls.end()) << "no call starting " << start;
-        return static_cast<std::size_t>(it - calls.begin());
     }
 };
 
 struct Kind {
     const char* name;
     Ends (*open)();
+    std::vector<std::string> options;  // strace's, for the program's sake
 };
 
 void PrintTo(const Kind& k, std::ostream* os) {
     *os << k.name;
+}
+
+// The writes of a trace on descriptor fd.
+std::vector<std::string> writes_to(const Trace& t, int fd) {
+    std::vector<std::string> writes;
+    for (const Syscall& c : t.calls) {
+        if (starts_with(c.line, "write(" + std::to_string(fd) + ",") ||
+            starts_with(c.line, "writev(" + std::to_string(fd) + ",")) {
+            writes.push_back(c.line);
+        }
+    }
+    return writes;
 }
 
 class OneWrite : public Traced, public testing::WithParamInterface<Kind> {};
@@ -361,42 +476,70 @@ class OneWrite : public Traced, public testing::WithParamInterface<Kind> {};
 // Greetings from programs that share an output are never interleaved. The
 // buffer is the program's own, so stdio never looks at what stdout is.
 TEST_P(OneWrite, CarriesTheWholeGreeting) {
-    std::vector<std::string> writes;
+    const Trace t = traced(GetParam().open(), GetParam().options);
+    EXPECT_EQ(t.got.status, 0) << t.got.err;
+    const std::vector<std::string> writes = writes_to(t, 1);
+    ASSERT_EQ(writes.size(), 1U) << testing::PrintToString(writes);
+    EXPECT_EQ(answer(writes[0]), "= " + std::to_string(greeting_bytes().size()));
     std::vector<std::string> looks;
-    for (const Syscall& c : trace(GetParam().open())) {
-        if (c.line.rfind("write(1,", 0) == 0) {
-            writes.push_back(c.line);
-        }
-        if (c.line.rfind("newfstatat(1,", 0) == 0 || c.line.rfind("ioctl(1,", 0) == 0) {
+    for (const Syscall& c : t.calls) {
+        if (starts_with(c.line, "newfstatat(1,") || starts_with(c.line, "ioctl(1,")) {
             looks.push_back(c.line);
         }
     }
-    ASSERT_EQ(writes.size(), 1U) << testing::PrintToString(writes);
-    EXPECT_EQ(writes[0].substr(writes[0].rfind('=')), "= 14");
     EXPECT_EQ(looks, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardOutput, OneWrite,
-                         testing::Values(Kind{"Pipe", a_pipe}, Kind{"Terminal", a_terminal}),
+                         testing::Values(Kind{"Pipe", a_pipe, {}},
+                                         Kind{"Terminal", a_terminal, {}}),
                          name_of<Kind>);
 
-TEST_F(Traced, ErrorReportedOnlyAtCloseFails) {
-    const std::vector<Syscall> calls = trace(a_pipe());
-    const Outcome got = failing(a_pipe(), "close", nth(calls, find(calls, "close(1)")), "EIO");
-    EXPECT_EQ(got.out, greeting_bytes);
-    EXPECT_EQ(got.status, 2);
-    EXPECT_EQ(got.err, "fatal error: write error: Input/output error\n");
+class OneReport : public Traced, public testing::WithParamInterface<Kind> {};
+
+// A report is one line, written whole: a failure part way through leaves
+// no fragment of it behind.
+TEST_P(OneReport, LeavesInOneWrite) {
+    const Trace t = traced(GetParam().open(), GetParam().options);
+    EXPECT_EQ(t.got.status, 2);
+    const std::vector<std::string> writes = writes_to(t, 2);
+    ASSERT_EQ(writes.size(), 1U) << testing::PrintToString(writes);
+    EXPECT_EQ(answer(writes[0]), "= " + std::to_string(t.got.err.size()));
 }
 
-TEST_F(Traced, RefusedSignalDispositionStillSurvivesAGoneReader) {
-    const Outcome gone = failing(reader_gone(), "rt_sigaction", 1, "EPERM");
-    EXPECT_EQ(gone.status, 0);
-    EXPECT_EQ(gone.err, "");
+INSTANTIATE_TEST_SUITE_P(Reports, OneReport,
+                         testing::Values(Kind{"NoMemory", a_pipe, {"-E", no_memory}},
+                                         Kind{"WriteError", opened<dev_full, O_WRONLY>, {}}),
+                         name_of<Kind>);
 
-    const Outcome read = failing(a_pipe(), "rt_sigaction", 1, "EPERM");
-    EXPECT_EQ(read.out, greeting_bytes);
-    EXPECT_EQ(read.status, 0);
-    EXPECT_EQ(read.err, "");
+// Where a sandbox refuses the broken-pipe disposition, the program blocks
+// the signal instead, and only that signal: one that its caller blocked
+// stays blocked, even when it is already pending.
+TEST_F(Traced, RefusedDispositionBlocksTheBrokenPipeAlone) {
+    // The shell sends itself SIGTERM, which stays pending across the exec.
+    const How pending{.via = {"/bin/sh", "-c", "kill -TERM $$ && exec \"$0\""},
+                      .blocked = {SIGTERM}};
+    const Trace first = traced(a_pipe(), {}, pending);
+    ASSERT_EQ(first.got.status, 0) << first.got.err;
+    const std::size_t i = find(first.calls, "rt_sigaction(SIGPIPE");
+    ASSERT_LT(i, first.calls.size()) << "no rt_sigaction(SIGPIPE";
+    const std::vector<std::string> refused = failing(first.calls, i, "EPERM");
+
+    const Trace gone = traced(reader_gone(), refused, pending);
+    EXPECT_EQ(gone.got.status, 0);
+    EXPECT_EQ(gone.got.err, "");
+
+    const Trace read = traced(a_pipe(), refused, pending);
+    EXPECT_EQ(read.got.out, greeting_bytes());
+    EXPECT_EQ(read.got.status, 0);
+    EXPECT_EQ(read.got.err, "");
+    std::vector<std::string> masks;
+    for (std::size_t j = find(read.calls, "rt_sigaction(SIGPIPE"); j < read.calls.size(); ++j) {
+        if (read.calls[j].name == "rt_sigprocmask") {
+            masks.push_back(read.calls[j].line.substr(0, read.calls[j].line.find(']') + 1));
+        }
+    }
+    EXPECT_EQ(masks, std::vector<std::string>{"rt_sigprocmask(SIG_BLOCK, [PIPE]"});
 }
 
 // Every system call that the program makes, once the loader has handed
@@ -418,26 +561,28 @@ TEST_F(Traced, EveryFailingCallEndsAsDocumented) {
     };
     const std::vector<std::string> others{"EIO", "EPERM", "ENOMEM"};
 
-    const std::vector<Syscall> calls = trace(a_pipe());
+    const Trace first = traced(a_pipe(), {});
+    ASSERT_EQ(first.got.status, 0) << first.got.err;
+    const std::vector<Syscall>& calls = first.calls;
     std::size_t tried = 0;
     for (std::size_t i = find(calls, "rt_sigaction(SIGPIPE"); i < calls.size(); ++i) {
         const auto known = errors.find(calls[i].name);
         for (const std::string& err : known != errors.end() ? known->second : others) {
             SCOPED_TRACE(calls[i].line + " failing with " + err);
-            const Outcome got = failing(a_pipe(), calls[i].name, nth(calls, i), err);
+            const Outcome got = traced(a_pipe(), failing(calls, i, err)).got;
             ++tried;
             if (got.status == 0) {
                 EXPECT_EQ(got.err, "");
                 // Only a reader that has gone may make the greeting vanish.
                 if (err != "EPIPE" || !got.out.empty()) {
-                    EXPECT_EQ(got.out, greeting_bytes);
+                    EXPECT_EQ(got.out, greeting_bytes());
                 }
             } else {
                 EXPECT_EQ(got.status, 2);
                 EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
                 EXPECT_TRUE(!got.err.empty() && got.err.back() == '\n') << got.err;
-                EXPECT_TRUE(got.err.rfind("fatal error: ", 0) == 0 ||
-                            got.err.rfind("panic: ", 0) == 0)
+                EXPECT_TRUE(starts_with(got.err, "fatal error: ") ||
+                            starts_with(got.err, "panic: "))
                     << got.err;
             }
         }

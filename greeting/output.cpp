@@ -1,7 +1,8 @@
 #include "output.h"
 
+#include <signal.h>
+
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 
 #include "report.h"
@@ -14,7 +15,7 @@ char buffer[BUFSIZ];
 }  // namespace
 
 void prepare_output() {
-    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+    if (signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
         // A sandbox may refuse the disposition; a blocked signal makes the
         // write fail with EPIPE just the same. Refused that too, there is
         // nothing left to try. The set is static: zeroed, it is glibc's

@@ -1,10 +1,14 @@
 #include "report.h"
 
+#include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
+
+#include "text.h"
 
 namespace {
 

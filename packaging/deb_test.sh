@@ -2,7 +2,7 @@
 # Packs the build tree, then checks the .deb as a user would see it, without
 # installing it on this machine.
 set -eu
-cpack=$1 build=$2 version=$3
+cpack=$1 build=$2 version=$3 expected=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -38,7 +38,7 @@ done
 gzip -t "$work/root/usr/share/man/man1/greeting.1.gz" || fail=1
 
 expect output "$("$work/root/usr/bin/greeting" | od -An -tx1 | tr -s ' \n' ' ')" \
-    " 48 65 6c 6c 6f 2c 20 57 6f 72 6c 64 0a 0a "
+    "$(od -An -tx1 "$expected" | tr -s ' \n' ' ')"
 
 if command -v lintian >/dev/null 2>&1; then
     # Not a tag, not even a pedantic one or an experimental one.
