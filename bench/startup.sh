@@ -10,6 +10,8 @@
 #                                               instructions, or a second extra
 #                                               system call
 set -euo pipefail
+# The tools' output is read in English.
+export LC_ALL=C
 
 guard=0
 if [ "${1:-}" = --guard ]; then
@@ -58,14 +60,15 @@ measured() {
     echo "$2"
 }
 # Each run starts from the same small environment: the loader's work
-# depends on it.
+# depends on it. TMPDIR stays, for the tools' own files.
+clean_env=(env -i PATH=/usr/bin:/bin TMPDIR="${TMPDIR:-/tmp}")
 instructions() {
-    env -i PATH=/usr/bin:/bin valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" \
+    "${clean_env[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" \
         >/dev/null 2>"$work/tool.log" || true
     measured instruction "$(sed -n 's/.*refs: *//p' "$work/tool.log" | tr -d ,)" "$1"
 }
 syscalls() {
-    env -i PATH=/usr/bin:/bin strace -f -c -o "$work/strace.out" "$1" >/dev/null 2>"$work/tool.log" ||
+    "${clean_env[@]}" strace -f -c -o "$work/strace.out" "$1" >/dev/null 2>"$work/tool.log" ||
         true
     measured "system call" "$(awk '$NF == "total" { print $4 }' "$work/strace.out" 2>/dev/null)" "$1"
 }

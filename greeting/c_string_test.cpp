@@ -1,7 +1,11 @@
 #include "c_string.h"
 
 #include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,15 +49,66 @@ void release(void* p) {
     seen = p;
     std::free(seen);
 }
-// A sanitizer may warn of an impossible request before the report comes.
-#if SANITIZED
-#define FIRST "(^|\n)"
-#else
-#define FIRST "^"
-#endif
-constexpr const char* malloc_report = FIRST "fatal error: runtime: C malloc failed\n";
-constexpr const char* index_report = FIRST "panic: runtime error: index out of range\n";
-#undef FIRST
+constexpr const char* malloc_report = "fatal error: runtime: C malloc failed\n";
+constexpr const char* index_report = "panic: runtime error: index out of range\n";
+
+// What a call that ends the process leaves behind: its wait status and its
+// standard error. It runs in a forked child whose standard error is a pipe,
+// so that no file is needed anywhere (GoogleTest's death tests write theirs
+// under /tmp, whatever TMPDIR says).
+struct Ending {
+    int status = -1;
+    std::string err;
+};
+
+template <typename Call>
+Ending ending(Call call) {
+    Ending e;
+    int p[2];
+    if (pipe(p) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return e;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        (void)dup2(p[1], STDERR_FILENO);
+        (void)close(p[0]);
+        (void)close(p[1]);
+        call();
+        _exit(99);  // it returned
+    }
+    (void)close(p[1]);
+    char buf[4096];
+    for (;;) {
+        const ssize_t got = read(p[0], buf, sizeof buf);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        e.err.append(buf, static_cast<std::size_t>(got));
+    }
+    (void)close(p[0]);
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+    } else if (waitpid(pid, &e.status, 0) != pid) {
+        ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+    }
+    return e;
+}
+
+// Ended with status 2 after the report line. A sanitizer may warn of an
+// impossible request before the report comes.
+void expect_report(const Ending& e, const std::string& line) {
+    EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 2) << "wait status " << e.status;
+    if (SANITIZED && e.err.size() > line.size()) {
+        const std::size_t at = e.err.size() - line.size();
+        EXPECT_EQ(e.err.substr(at - 1), "\n" + line);
+    } else {
+        EXPECT_EQ(e.err, line);
+    }
+}
 
 class Heap : public testing::Test {
 protected:
@@ -133,32 +188,30 @@ TEST_F(Heap, ZeroBytesAsksForOneWhenLibcAnswersNull) {
     release(p);
 }
 
-using HeapDeathTest = Heap;
-
-TEST_F(HeapDeathTest, ImpossibleBlockEndsWithMallocReport) {
+TEST_F(Heap, ImpossibleBlockEndsWithMallocReport) {
     // Hidden from the optimiser, which would warn of the size it sees.
     const volatile std::uint64_t impossible = UINT64_MAX;
-    EXPECT_EXIT(seen = cmalloc(impossible), testing::ExitedWithCode(2), malloc_report);
+    expect_report(ending([&] { seen = cmalloc(impossible); }), malloc_report);
 }
 
-TEST_F(HeapDeathTest, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
+TEST_F(Heap, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
     null_always = true;
     // The source is unreadable: a copy before the report would crash instead.
-    EXPECT_EXIT(seen = CString(Text{nullptr, 13}), testing::ExitedWithCode(2), malloc_report);
+    expect_report(ending([&] { seen = CString(Text{nullptr, 13}); }), malloc_report);
 }
 
-TEST_F(HeapDeathTest, TextTooLongForAnyBlockEndsWithMallocReport) {
+TEST_F(Heap, TextTooLongForAnyBlockEndsWithMallocReport) {
     // Hidden from the optimiser, which would warn of the size it sees. The
     // source is unreadable, as above.
     const volatile std::int64_t too_long = INT64_MAX;
-    EXPECT_EXIT(seen = CString(Text{nullptr, too_long}), testing::ExitedWithCode(2), malloc_report);
+    expect_report(ending([&] { seen = CString(Text{nullptr, too_long}); }), malloc_report);
 }
 
-TEST_F(HeapDeathTest, NegativeLengthNeverCopiesPastTheBlock) {
+TEST_F(Heap, NegativeLengthNeverCopiesPastTheBlock) {
     // -1 asks for a block of 0 bytes; a copy before the length is judged
     // would write past it.
     const char byte = 'x';
-    EXPECT_EXIT(seen = CString(Text{&byte, -1}), testing::ExitedWithCode(2), index_report);
+    expect_report(ending([&] { seen = CString(Text{&byte, -1}); }), index_report);
 }
 
 // A gigabyte of zero pages as a source costs next to no memory, but it
@@ -203,10 +256,8 @@ TEST_F(Huge, LongestTextConverts) {
     release(p);
 }
 
-using HugeDeathTest = Huge;
-
-TEST_F(HugeDeathTest, TooLongTextEndsWithIndexReport) {
-    EXPECT_EXIT(seen = CString(Text{src, limit}), testing::ExitedWithCode(2), index_report);
+TEST_F(Huge, TooLongTextEndsWithIndexReport) {
+    expect_report(ending([&] { seen = CString(Text{src, limit}); }), index_report);
 }
 
 }  // namespace

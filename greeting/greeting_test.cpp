@@ -170,15 +170,23 @@ std::string name_of(const testing::TestParamInfo<Case>& info) {
 }
 
 // What the child gets as its standard output, and where the test reads
-// back what reached it (-1: nowhere).
+// back what reached it (-1: nowhere). A set-up that failed says why.
 struct Ends {
     int child = -1;
     int back = -1;
+    std::string failed = {};  // NOLINT(readability-redundant-member-init): as in How
+    bool here = true;         // false: this machine cannot have such an output
 };
+
+Ends failed(const std::string& what) {
+    return Ends{-1, -1, what + ": " + std::strerror(errno)};
+}
 
 Ends a_pipe() {
     int p[2];
-    EXPECT_EQ(pipe2(p, O_CLOEXEC), 0);
+    if (pipe2(p, O_CLOEXEC) != 0) {
+        return failed("pipe2");
+    }
     // The child's output is small enough to sit in the pipe until read.
     return Ends{p[1], p[0]};
 }
@@ -186,6 +194,9 @@ Ends a_pipe() {
 Ends a_file() {
     std::string path;
     const int fd = temp_file(path);
+    if (fd < 0) {
+        return failed("no temporary file in " + temp_dir());
+    }
     // A second open, so that reading back starts at the beginning.
     const int back = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     unlink(path.c_str());
@@ -197,9 +208,13 @@ Ends a_terminal() {
     int slave = -1;
     termios raw{};
     cfmakeraw(&raw);
-    // Raw, so the line discipline hands over the bytes as written.
-    EXPECT_EQ(openpty(&master, &slave, nullptr, &raw, nullptr), 0);
-    EXPECT_EQ(isatty(slave), 1);
+    // Raw, so the line discipline hands over the bytes as written. A chroot
+    // without /dev/pts has no pseudo-terminal to give.
+    if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
+        Ends none = failed("no pseudo-terminal: openpty");
+        none.here = false;
+        return none;
+    }
     return Ends{slave, master};
 }
 
@@ -209,21 +224,38 @@ Ends closed() {
 
 Ends reader_gone() {
     const Ends p = a_pipe();
-    close(p.back);
-    return Ends{p.child, -1};
+    if (p.back >= 0) {
+        close(p.back);
+    }
+    return Ends{p.child, -1, p.failed};
 }
 
 Ends read_end_of_a_pipe() {
     const Ends p = a_pipe();
-    close(p.child);
-    return Ends{p.back, -1};
+    if (p.child >= 0) {
+        close(p.child);
+    }
+    return Ends{p.back, -1, p.failed};
 }
 
 template <const char* path, int flags>
 Ends opened() {
     const int fd = open(path, flags | O_CLOEXEC);
-    EXPECT_GE(fd, 0) << path;
+    if (fd < 0) {
+        return failed(std::string("open ") + path);
+    }
     return Ends{fd, -1};
+}
+
+// Opens ends with open for a test: a machine without such an output skips
+// the test, and any other failure fails it, saying why. The caller returns
+// when the test is over.
+void set_up(Ends (*open)(), Ends& ends) {
+    ends = open();
+    if (!ends.here) {
+        GTEST_SKIP() << ends.failed;
+    }
+    ASSERT_EQ(ends.failed, "");
 }
 constexpr char dev_full[] = "/dev/full";
 constexpr char dev_null[] = "/dev/null";
@@ -236,7 +268,7 @@ struct Outcome {
 };
 
 // Runs the program on ends, and closes them.
-Outcome outcome(Ends ends, const How& how = {}) {
+Outcome outcome(const Ends& ends, const How& how = {}) {
     const Exit e = run(ends.child, how);
     if (ends.child >= 0) {
         close(ends.child);
@@ -276,7 +308,7 @@ struct Trace {
 
 // One run on ends under strace with options, and its system calls from exec
 // to exit.
-Trace traced(Ends ends, const std::vector<std::string>& options, How how = {}) {
+Trace traced(const Ends& ends, const std::vector<std::string>& options, How how = {}) {
     Trace t;
     std::string path;
     const int fd = temp_file(path);
@@ -353,17 +385,30 @@ class Outputs : public testing::TestWithParam<Output> {};
 
 TEST_P(Outputs, EndAsDocumented) {
     const Output& o = GetParam();
+    Ends ends;
     Outcome got;
     if (o.fault.call == nullptr) {
-        got = outcome(o.open());
+        set_up(o.open, ends);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        got = outcome(ends);
     } else {
         if (const char* why = cannot_trace()) {
             GTEST_SKIP() << why;
         }
-        const Trace first = traced(o.open(), {});
+        set_up(o.open, ends);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        const Trace first = traced(ends, {});
         const std::size_t i = find(first.calls, o.fault.call);
         ASSERT_LT(i, first.calls.size()) << "no call starting " << o.fault.call;
-        got = traced(o.open(), failing(first.calls, i, o.fault.err)).got;
+        set_up(o.open, ends);
+        if (HasFatalFailure()) {
+            return;
+        }
+        got = traced(ends, failing(first.calls, i, o.fault.err)).got;
     }
     EXPECT_EQ(got.out, o.want.greeted ? greeting_bytes() : "");
     EXPECT_EQ(got.status, o.want.status);
@@ -476,7 +521,12 @@ class OneWrite : public Traced, public testing::WithParamInterface<Kind> {};
 // Greetings from programs that share an output are never interleaved. The
 // buffer is the program's own, so stdio never looks at what stdout is.
 TEST_P(OneWrite, CarriesTheWholeGreeting) {
-    const Trace t = traced(GetParam().open(), GetParam().options);
+    Ends ends;
+    set_up(GetParam().open, ends);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const Trace t = traced(ends, GetParam().options);
     EXPECT_EQ(t.got.status, 0) << t.got.err;
     const std::vector<std::string> writes = writes_to(t, 1);
     ASSERT_EQ(writes.size(), 1U) << testing::PrintToString(writes);
@@ -500,7 +550,12 @@ class OneReport : public Traced, public testing::WithParamInterface<Kind> {};
 // A report is one line, written whole: a failure part way through leaves
 // no fragment of it behind.
 TEST_P(OneReport, LeavesInOneWrite) {
-    const Trace t = traced(GetParam().open(), GetParam().options);
+    Ends ends;
+    set_up(GetParam().open, ends);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const Trace t = traced(ends, GetParam().options);
     EXPECT_EQ(t.got.status, 2);
     const std::vector<std::string> writes = writes_to(t, 2);
     ASSERT_EQ(writes.size(), 1U) << testing::PrintToString(writes);

@@ -1,16 +1,14 @@
 #!/bin/sh
-# Packs the build tree, then checks the .deb as a user would see it, without
-# installing it on this machine.
+# Checks a .deb from build-deb.sh as a user would see it, without installing
+# it on this machine.
+#   packaging/deb_test.sh DEB EXPECTED_OUTPUT [unstripped]
 set -eu
-cpack=$1 build=$2 version=$3 expected=$4
+deb=$1 expected=$2 stripped=${3:-stripped}
+# Tools' output is read in English.
+export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# Packed under a tight umask, which must not reach the package.
-(umask 077 && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1) ||
-    { cat "$work/cpack.log"; exit 1; }
-deb=$work/greeting_${version}_amd64.deb
-[ -f "$deb" ] || { echo "FAIL: no $deb" >&2; ls "$work" >&2; exit 1; }
+here=$(dirname "$0")
 
 fail=0
 expect() {
@@ -20,29 +18,40 @@ expect() {
     fi
 }
 expect Package "$(dpkg-deb -f "$deb" Package)" greeting
-expect Version "$(dpkg-deb -f "$deb" Version)" "$version"
+expect Version "$(dpkg-deb -f "$deb" Version)" \
+    "$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)"
+expect Architecture "$(dpkg-deb -f "$deb" Architecture)" "$(dpkg-architecture -qDEB_HOST_ARCH)"
 case $(dpkg-deb -f "$deb" Depends) in
     libc6*) ;;
     *) echo "FAIL: Depends does not name libc6" >&2; fail=1 ;;
 esac
-
 modes=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $NF }')
 expect "directories not 0755" "$modes" ""
-modes=$(ar tv "$deb" | awk '$1 != "rw-r--r--" { print $1, $NF }')
-expect "package members not 0644" "$modes" ""
 
 dpkg-deb -x "$deb" "$work/root"
-for f in usr/bin/greeting usr/share/man/man1/greeting.1.gz usr/share/doc/greeting/copyright; do
+for f in usr/bin/greeting usr/share/man/man1/greeting.1.gz usr/share/doc/greeting/copyright \
+    usr/share/doc/greeting/changelog.gz; do
     [ -f "$work/root/$f" ] || { echo "FAIL: $f missing" >&2; fail=1; }
 done
 gzip -t "$work/root/usr/share/man/man1/greeting.1.gz" || fail=1
+symbols=$(readelf -S -W "$work/root/usr/bin/greeting" | grep -c '\.symtab' || true)
+suppressed=
+if [ "$stripped" = unstripped ]; then
+    expect "symbol tables" "$symbols" 1
+    # What nostrip asks for.
+    suppressed="--suppress-tags unstripped-binary-or-object"
+else
+    expect "symbol tables" "$symbols" 0
+fi
 
 expect output "$("$work/root/usr/bin/greeting" | od -An -tx1 | tr -s ' \n' ' ')" \
     "$(od -An -tx1 "$expected" | tr -s ' \n' ' ')"
 
 if command -v lintian >/dev/null 2>&1; then
-    # Not a tag, not even a pedantic one or an experimental one.
-    if ! tags=$(lintian -I -E --pedantic "$deb" 2>"$work/lintian.err"); then
+    # Not a tag, not even a pedantic one or an experimental one. Its own
+    # temporary files go where this test's do.
+    # shellcheck disable=SC2086 # $suppressed is two words or none
+    if ! tags=$(TMPDIR=$work lintian -I -E --pedantic $suppressed "$deb" 2>"$work/lintian.err"); then
         cat "$work/lintian.err" >&2
         fail=1
     fi

@@ -1,12 +1,14 @@
 #!/bin/sh
 # What `cmake --install` puts under a prefix, and that it runs from there.
 set -eu
-cmake=$1 build=$2 expected=$3
+cmake=$1 build=$2 expected=$3 docs=$4
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 fail=0
-for f in bin/greeting share/man/man1/greeting.1 share/doc/greeting/copyright; do
+files="bin/greeting share/man/man1/greeting.1"
+case $docs in ON | on | 1 | TRUE | true) files="$files share/doc/greeting/copyright" ;; esac
+for f in $files; do
     [ -f "$prefix/$f" ] || { echo "FAIL: $f not installed" >&2; fail=1; }
 done
 "$prefix/bin/greeting" >"$prefix/out" || { echo "FAIL: installed greeting: status $?" >&2; fail=1; }
