@@ -385,22 +385,20 @@ class Outputs : public testing::TestWithParam<Output> {};
 
 TEST_P(Outputs, EndAsDocumented) {
     const Output& o = GetParam();
+    const char* why = o.fault.call != nullptr ? cannot_trace() : nullptr;
+    if (why != nullptr) {
+        GTEST_SKIP() << why;
+    }
     Ends ends;
+    set_up(o.open, ends);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
     Outcome got;
     if (o.fault.call == nullptr) {
-        set_up(o.open, ends);
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
         got = outcome(ends);
     } else {
-        if (const char* why = cannot_trace()) {
-            GTEST_SKIP() << why;
-        }
-        set_up(o.open, ends);
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
+        // Found in a first run, the call fails in a second.
         const Trace first = traced(ends, {});
         const std::size_t i = find(first.calls, o.fault.call);
         ASSERT_LT(i, first.calls.size()) << "no call starting " << o.fault.call;
