@@ -70,6 +70,12 @@ Ending ending(Call call) {
         return e;
     }
     const pid_t pid = fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        (void)close(p[0]);
+        (void)close(p[1]);
+        return e;
+    }
     if (pid == 0) {
         (void)dup2(p[1], STDERR_FILENO);
         (void)close(p[0]);
@@ -90,9 +96,7 @@ Ending ending(Call call) {
         e.err.append(buf, static_cast<std::size_t>(got));
     }
     (void)close(p[0]);
-    if (pid < 0) {
-        ADD_FAILURE() << "fork: " << std::strerror(errno);
-    } else if (waitpid(pid, &e.status, 0) != pid) {
+    if (waitpid(pid, &e.status, 0) != pid) {
         ADD_FAILURE() << "waitpid: " << std::strerror(errno);
     }
     return e;

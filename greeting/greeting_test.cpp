@@ -178,14 +178,14 @@ struct Ends {
     bool here = true;         // false: this machine cannot have such an output
 };
 
-Ends failed(const std::string& what) {
+Ends failure(const std::string& what) {
     return Ends{-1, -1, what + ": " + std::strerror(errno)};
 }
 
 Ends a_pipe() {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0) {
-        return failed("pipe2");
+        return failure("pipe2");
     }
     // The child's output is small enough to sit in the pipe until read.
     return Ends{p[1], p[0]};
@@ -195,7 +195,7 @@ Ends a_file() {
     std::string path;
     const int fd = temp_file(path);
     if (fd < 0) {
-        return failed("no temporary file in " + temp_dir());
+        return failure("no temporary file in " + temp_dir());
     }
     // A second open, so that reading back starts at the beginning.
     const int back = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -211,7 +211,7 @@ Ends a_terminal() {
     // Raw, so the line discipline hands over the bytes as written. A chroot
     // without /dev/pts has no pseudo-terminal to give.
     if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
-        Ends none = failed("no pseudo-terminal: openpty");
+        Ends none = failure("no pseudo-terminal: openpty");
         none.here = false;
         return none;
     }
@@ -242,7 +242,7 @@ template <const char* path, int flags>
 Ends opened() {
     const int fd = open(path, flags | O_CLOEXEC);
     if (fd < 0) {
-        return failed(std::string("open ") + path);
+        return failure(std::string("open ") + path);
     }
     return Ends{fd, -1};
 }

@@ -7,7 +7,9 @@ trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 fail=0
 files="bin/greeting share/man/man1/greeting.1"
-case $docs in ON | on | 1 | TRUE | true) files="$files share/doc/greeting/copyright" ;; esac
+if [ "$docs" = 1 ]; then
+    files="$files share/doc/greeting/copyright"
+fi
 for f in $files; do
     [ -f "$prefix/$f" ] || { echo "FAIL: $f not installed" >&2; fail=1; }
 done
