@@ -9,6 +9,8 @@
 #                                               LIMIT times the C reference's
 #                                               instructions, or a second extra
 #                                               system call
+# CC and CXX build the references (default cc and c++): the build's own
+# compilers, so that they are built for greeting's architecture.
 set -euo pipefail
 # The tools' output is read in English.
 export LC_ALL=C
@@ -23,7 +25,9 @@ greeting=$1
 spawn_bench=${2:-}
 rounds=${3:-2000}
 
-for tool in cc c++ valgrind strace; do
+cc=${CC:-cc}
+cxx=${CXX:-c++}
+for tool in "$cc" valgrind strace; do
     if ! command -v "$tool" >/dev/null; then
         echo "startup: $tool is not installed" >&2
         exit 77
@@ -37,16 +41,16 @@ trap 'rm -rf "$work"' EXIT
 printf '#include <stdio.h>\nint main(void) { puts("Hello, World\\n"); return 0; }\n' >"$work/puts.c"
 printf 'int main(void) { return 0; }\n' >"$work/empty.c"
 printf '#include <iostream>\nint main() { std::cout << "Hello, World\\n\\n"; }\n' >"$work/iostream.cpp"
-cc -O2 -o "$work/c-puts" "$work/puts.c"
+"$cc" -O2 -o "$work/c-puts" "$work/puts.c"
 # Side by side on one file system, so that none pays more to be read.
 cp "$greeting" "$work/greeting"
 greeting=$work/greeting
 programs=("$greeting" "$work/c-puts")
 if [ $guard = 0 ]; then
     read -r -a hardening <<<"${HARDENING:?HARDENING must hold the release build flags}"
-    cc -O2 "${hardening[@]}" -o "$work/c-puts-hardened" "$work/puts.c"
-    cc -O2 -o "$work/c-empty" "$work/empty.c"
-    c++ -O2 -o "$work/cxx-iostream" "$work/iostream.cpp"
+    "$cc" -O2 "${hardening[@]}" -o "$work/c-puts-hardened" "$work/puts.c"
+    "$cc" -O2 -o "$work/c-empty" "$work/empty.c"
+    "$cxx" -O2 -o "$work/cxx-iostream" "$work/iostream.cpp"
     programs+=("$work/c-puts-hardened" "$work/c-empty" "$work/cxx-iostream")
 fi
 
@@ -70,7 +74,10 @@ instructions() {
 syscalls() {
     "${clean_env[@]}" strace -f -c -o "$work/strace.out" "$1" >/dev/null 2>"$work/tool.log" ||
         true
-    measured "system call" "$(awk '$NF == "total" { print $4 }' "$work/strace.out" 2>/dev/null)" "$1"
+    # A 32-bit program on a 64-bit kernel gets a table for each mode: the
+    # exec is counted in the first.
+    measured "system call" "$(awk '$NF == "total" { n += $4; t = 1 } END { if (t) print n }' \
+        "$work/strace.out" 2>/dev/null)" "$1"
 }
 
 declare -A ins sys

@@ -8,14 +8,15 @@
 #include "report.h"
 #include "text.h"
 
-static_assert(sizeof(std::size_t) == sizeof(std::uint64_t), "64-bit sizes only");
-
 namespace {
 constexpr std::uint64_t max_len = std::uint64_t{1} << 30;
 }
 
 void* cmalloc(std::uint64_t size) {
-    void* p = std::malloc(size);
+    // Where size_t is narrower, a size that it cannot hold is a block that
+    // libc cannot give: truncated, it would ask for less.
+    const auto n = static_cast<std::size_t>(size);
+    void* p = n == size ? std::malloc(n) : nullptr;
     // malloc(0) may answer null; callers are promised a pointer.
     if (p == nullptr && size == 0) {
         p = std::malloc(1);
@@ -38,8 +39,9 @@ char* CString(Text s) {
     }
     // An empty text may have no bytes behind it at all, and memcpy must not
     // be handed a null source even for nothing.
+    // Below max_len, n fits any size_t.
     if (n > 0) {
-        std::memcpy(p, s.data, n);
+        std::memcpy(p, s.data, static_cast<std::size_t>(n));
     }
     p[n] = '\0';
     return p;

@@ -192,11 +192,44 @@ TEST_F(Heap, ZeroBytesAsksForOneWhenLibcAnswersNull) {
     release(p);
 }
 
-TEST_F(Heap, ImpossibleBlockEndsWithMallocReport) {
-    // Hidden from the optimiser, which would warn of the size it sees.
-    const volatile std::uint64_t impossible = UINT64_MAX;
-    expect_report(ending([&] { seen = cmalloc(impossible); }), malloc_report);
+// Sizes that libc cannot serve: each ends with the malloc report, never
+// with a smaller block.
+struct Refused {
+    const char* name;
+    std::uint64_t size;
+    bool heap_empty;  // every malloc answers null
+};
+
+void PrintTo(const Refused& r, std::ostream* os) {
+    *os << r.name;
 }
+
+class Unservable : public Heap, public testing::WithParamInterface<Refused> {};
+
+TEST_P(Unservable, EndsWithMallocReport) {
+    null_always = GetParam().heap_empty;
+    // Hidden from the optimiser, which would warn of the size it sees.
+    const volatile std::uint64_t size = GetParam().size;
+    expect_report(ending([&] { seen = cmalloc(size); }), malloc_report);
+}
+
+std::vector<Refused> refused() {
+    std::vector<Refused> rows{{"ZeroFromAnEmptyHeap", 0, true},
+                              {"TwoToThe63", std::uint64_t{1} << 63, false},
+                              {"Largest", UINT64_MAX, false}};
+    // Where size_t is 32 bits wide, these would ask for 0 and 1 bytes if
+    // they were truncated; elsewhere they are blocks libc may well give.
+    if (sizeof(std::size_t) < sizeof(std::uint64_t)) {
+        const std::uint64_t two_to_the_32 = std::uint64_t{1} << 32;
+        rows.push_back({"TwoToThe32", two_to_the_32, false});
+        rows.push_back({"TwoToThe32PlusOne", two_to_the_32 + 1, false});
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Unservable, testing::ValuesIn(refused()),
+    [](const testing::TestParamInfo<Refused>& r) { return std::string(r.param.name); });
 
 TEST_F(Heap, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
     null_always = true;

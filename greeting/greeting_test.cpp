@@ -81,7 +81,6 @@ struct How {
     std::vector<std::string> via = {};  // a command that starts it, such as strace
     std::vector<std::string> args = {};
     std::vector<std::string> env = {};
-    std::vector<int> blocked = {};  // signals blocked from the start
 };
 // NOLINTEND(readability-redundant-member-init)
 
@@ -91,9 +90,8 @@ struct Exit {
 };
 
 // Runs the program with out as its standard output (or none, when out is
-// -1). The child starts with the broken-pipe signal at its default and only
-// how.blocked blocked, so that the program's own disposition is what is
-// tested.
+// -1). The child starts with the broken-pipe signal at its default and no
+// signal blocked, so that the program's own disposition is what is tested.
 Exit run(int out, const How& how) {
     int err_pipe[2];
     EXPECT_EQ(pipe2(err_pipe, O_CLOEXEC), 0);
@@ -115,9 +113,6 @@ Exit run(int out, const How& how) {
     sigaddset(&sigs, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &sigs);
     sigemptyset(&sigs);
-    for (const int sig : how.blocked) {
-        sigaddset(&sigs, sig);
-    }
     posix_spawnattr_setsigmask(&attr, &sigs);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
@@ -569,9 +564,8 @@ INSTANTIATE_TEST_SUITE_P(Reports, OneReport,
 // the signal instead, and only that signal: one that its caller blocked
 // stays blocked, even when it is already pending.
 TEST_F(Traced, RefusedDispositionBlocksTheBrokenPipeAlone) {
-    // The shell sends itself SIGTERM, which stays pending across the exec.
-    const How pending{.via = {"/bin/sh", "-c", "kill -TERM $$ && exec \"$0\""},
-                      .blocked = {SIGTERM}};
+    // A pending signal stays pending across the exec.
+    const How pending{.via = {WITH_PENDING_TERM}};
     const Trace first = traced(a_pipe(), {}, pending);
     ASSERT_EQ(first.got.status, 0) << first.got.err;
     const std::size_t i = find(first.calls, "rt_sigaction(SIGPIPE");

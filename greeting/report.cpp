@@ -18,10 +18,11 @@ iovec iov(Text t) {
 }
 
 // One writev, so the line is not interleaved with other writers, and _exit,
-// so nothing left in stdio's buffers goes out after it. Kept out of line:
-// inlined into a caller that returns, its array would cost that caller a
-// stack canary, and the binary an import.
-[[noreturn, gnu::noinline]] void report(Text head, Text msg) {
+// so nothing left in stdio's buffers goes out after it. It never returns,
+// so a stack canary would guard nothing; its load alone imports the
+// loader's __stack_chk_guard on some architectures. Kept out of line, so
+// that no caller that returns inherits its array.
+[[noreturn, gnu::noinline]] __attribute__((no_stack_protector)) void report(Text head, Text msg) {
     const iovec line[] = {iov(head), iov(msg), iov(text("\n"))};
     // A report that cannot be written leaves nothing more to tell.
     [[maybe_unused]] const ssize_t written = writev(STDERR_FILENO, line, 3);

@@ -1,17 +1,24 @@
 #!/bin/sh
 # Builds the Debian binary packages from the tree this script sits in, a git
 # checkout or an unpacked tarball, as a distribution would: in a clean copy
-# whose debian/ is packaging/debian, with dpkg-buildpackage -us -uc -b. It
-# prints the build log and leaves greeting_<version>_<arch>.deb, and its
-# -dbgsym package where one is made, in OUTDIR. DEB_BUILD_OPTIONS (noopt,
-# nocheck, nostrip, parallel=N), DEB_BUILD_PROFILES and
-# DEB_BUILD_MAINT_OPTIONS reach the build as they are.
-#   packaging/build-deb.sh OUTDIR
+# whose debian/ is packaging/debian, with dpkg-buildpackage -us -uc -b (and
+# -a ARCH for another architecture). It prints the build log and leaves
+# greeting_<version>_<arch>.deb, and its -dbgsym package where one is made,
+# in OUTDIR. DEB_BUILD_OPTIONS (noopt, nocheck, nostrip, parallel=N),
+# DEB_BUILD_PROFILES and DEB_BUILD_MAINT_OPTIONS reach the build as they are.
+#   packaging/build-deb.sh [-a ARCH] OUTDIR
 set -eu
-if [ $# -ne 1 ]; then
-    echo "usage: $0 OUTDIR" >&2
+usage() {
+    echo "usage: $0 [-a ARCH] OUTDIR" >&2
     exit 2
+}
+host=
+if [ "${1:-}" = -a ]; then
+    [ $# -ge 2 ] || usage
+    host=$2
+    shift 2
 fi
+[ $# -eq 1 ] || usage
 src=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
@@ -19,13 +26,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 version=$(dpkg-parsechangelog -l "$src/packaging/debian/changelog" -S Version)
-arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+arch=${host:-$(dpkg-architecture -qDEB_HOST_ARCH)}
 copy=$work/greeting-$version
 mkdir "$copy"
 # The source as it stands, without build trees or version control.
 tar -C "$src" --exclude=./build --exclude=./.git --exclude=./debian -cf - . | tar -C "$copy" -xf -
 cp -R "$copy/packaging/debian" "$copy/debian"
-(cd "$copy" && dpkg-buildpackage -us -uc -b) 2>&1
+(cd "$copy" && dpkg-buildpackage -us -uc -b ${host:+-a"$host"}) 2>&1
 
 cp "$work/greeting_${version}_${arch}.deb" "$out/"
 for dbgsym in "$work"/greeting-dbgsym_"${version}"_"${arch}".*deb; do

@@ -22,7 +22,7 @@ expect Version "$(dpkg-deb -f "$deb" Version)" \
     "$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)"
 expect Architecture "$(dpkg-deb -f "$deb" Architecture)" "$(dpkg-architecture -qDEB_HOST_ARCH)"
 case $(dpkg-deb -f "$deb" Depends) in
-    libc6*) ;;
+    "libc6 ("* | libc6 | "libc6,"*) ;;
     *) echo "FAIL: Depends does not name libc6" >&2; fail=1 ;;
 esac
 modes=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $NF }')

@@ -1,0 +1,35 @@
+# What differs between the architectures that Debian builds, one row each:
+#   Debian's name, its multiarch tuple, the GNU triplet that prefixes its
+#   cross compilers, qemu-user's emulator, its control-flow protection (-: none
+#   that Debian asks for), and whether Debian 12's binutils place the GOT under
+#   RELRO (no: read-write for the whole run, as for any C program there).
+# Read by the cross toolchain, before any compiler is known, and by the build.
+set(greeting_architectures
+    "amd64    x86_64-linux-gnu         x86_64-linux-gnu         qemu-x86_64  -fcf-protection=full        yes"
+    "arm64    aarch64-linux-gnu        aarch64-linux-gnu        qemu-aarch64 -mbranch-protection=standard yes"
+    "armel    arm-linux-gnueabi        arm-linux-gnueabi        qemu-arm     -                           yes"
+    "armhf    arm-linux-gnueabihf      arm-linux-gnueabihf      qemu-arm     -                           yes"
+    "i386     i386-linux-gnu           i686-linux-gnu           qemu-i386    -fcf-protection=full        yes"
+    "mips64el mips64el-linux-gnuabi64  mips64el-linux-gnuabi64  qemu-mips64el -                          no"
+    "mipsel   mipsel-linux-gnu         mipsel-linux-gnu         qemu-mipsel  -                           no"
+    "ppc64el  powerpc64le-linux-gnu    powerpc64le-linux-gnu    qemu-ppc64le -                           yes"
+    "riscv64  riscv64-linux-gnu        riscv64-linux-gnu        qemu-riscv64 -                           no"
+    "s390x    s390x-linux-gnu          s390x-linux-gnu          qemu-s390x   -                           yes")
+
+# Sets <prefix>_name, _multiarch, _triplet, _qemu, _cflow and _got_relro from
+# the row whose column <column> (name, multiarch or triplet) is <value>;
+# none of them where there is no such row.
+function(greeting_architecture column value prefix)
+    set(fields name multiarch triplet qemu cflow got_relro)
+    list(FIND fields ${column} at)
+    foreach(row IN LISTS greeting_architectures)
+        separate_arguments(row UNIX_COMMAND "${row}")
+        list(GET row ${at} key)
+        if(key STREQUAL value)
+            foreach(field IN ZIP_LISTS fields row)
+                set(${prefix}_${field_0} "${field_1}" PARENT_SCOPE)
+            endforeach()
+            return()
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,18 @@
+# The dev presets: every C++ file through clang-tidy and every file through
+# cppcheck as it is compiled. CLANG_TIDY picks a version of clang-tidy.
+option(GREETING_LINT "Run clang-tidy and cppcheck on every file" OFF)
+if(GREETING_LINT)
+    find_program(CLANG_TIDY clang-tidy REQUIRED)
+    find_program(CPPCHECK cppcheck REQUIRED)
+    set(CMAKE_CXX_CLANG_TIDY ${CLANG_TIDY} --quiet --warnings-as-errors=*)
+    # Tests and the benchmark skip the static analyser and the aliases of
+    # checks that run anyway: over GoogleTest's macros they cost a minute
+    # for each edit, and find nothing the compiler's warnings miss.
+    set(light_clang_tidy ${CMAKE_CXX_CLANG_TIDY}
+        --checks=-clang-analyzer-*,-cert-dcl37-c,-cert-dcl51-cpp,-cert-msc32-c,-cert-msc51-cpp)
+    set(cppcheck_options --quiet --enable=warning,style,performance,portability --inline-suppr
+        --suppress=missingIncludeSystem --library=posix --error-exitcode=1)
+    set(CMAKE_CXX_CPPCHECK ${CPPCHECK} ${cppcheck_options} --library=googletest
+        --suppressions-list=${PROJECT_SOURCE_DIR}/.cppcheck-suppressions)
+    set(CMAKE_C_CPPCHECK ${CPPCHECK} ${cppcheck_options})
+endif()
