@@ -227,9 +227,10 @@ std::vector<Refused> refused() {
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, Unservable, testing::ValuesIn(refused()),
-    [](const testing::TestParamInfo<Refused>& r) { return std::string(r.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, Unservable, testing::ValuesIn(refused()),
+                         [](const testing::TestParamInfo<Refused>& r) {
+                             return std::string(r.param.name);
+                         });
 
 TEST_F(Heap, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
     null_always = true;
