@@ -37,6 +37,13 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# A sandbox, or a tracer of this script, may refuse ptrace: nothing can be
+# counted then. Any other failure of strace fails below, saying why.
+if ! strace -o /dev/null true 2>"$work/probe" && grep -q 'ptrace.*Operation not permitted' "$work/probe"; then
+    echo "startup: ptrace is refused here: $(head -n 1 "$work/probe")" >&2
+    exit 77
+fi
+
 # The references, a few lines each.
 printf '#include <stdio.h>\nint main(void) { puts("Hello, World\\n"); return 0; }\n' >"$work/puts.c"
 printf 'int main(void) { return 0; }\n' >"$work/empty.c"

@@ -280,7 +280,9 @@ Outcome outcome(const Ends& ends, const How& how = {}) {
     return o;
 }
 
-// Why system calls cannot be traced in this build, or null.
+// Why system calls cannot be traced here, or null. A sandbox, or a tracer
+// of this test, may refuse ptrace; any other failure of strace is the
+// test's to report.
 const char* cannot_trace() {
     if (std::string(STRACE_BIN).empty()) {
         return "strace is not installed";
@@ -288,7 +290,14 @@ const char* cannot_trace() {
     if (SANITIZED) {
         return "a sanitizer's runtime makes system calls of its own";
     }
-    return nullptr;
+    static const std::string refused = [] {
+        const Exit e = run(-1, {.via = {STRACE_BIN, "-qq", "-o", "/dev/null"}});
+        const bool eperm = e.err.find("ptrace") != std::string::npos &&
+                           e.err.find("Operation not permitted") != std::string::npos;
+        return eperm ? "ptrace is refused here: " + e.err.substr(0, e.err.find('\n'))
+                     : std::string();
+    }();
+    return refused.empty() ? nullptr : refused.c_str();
 }
 
 struct Syscall {

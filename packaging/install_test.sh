@@ -1,5 +1,5 @@
 #!/bin/sh
-# What `cmake --install` puts under a prefix, and that it runs from there.
+# What `cmake --install` puts under a prefix, and that it works from there.
 set -eu
 cmake=$1 build=$2 expected=$3 docs=$4
 prefix=$(mktemp -d)
@@ -13,12 +13,5 @@ fi
 for f in $files; do
     [ -f "$prefix/$f" ] || { echo "FAIL: $f not installed" >&2; fail=1; }
 done
-"$prefix/bin/greeting" >"$prefix/out" || { echo "FAIL: installed greeting: status $?" >&2; fail=1; }
-if ! cmp -s "$prefix/out" "$expected"; then
-    echo "FAIL: installed greeting wrote:" >&2
-    od -An -tx1 "$prefix/out" >&2
-    echo "where $expected holds:" >&2
-    od -An -tx1 "$expected" >&2
-    fail=1
-fi
+"$(dirname "$0")/installed_test.sh" "$prefix" "$expected" || fail=1
 exit $fail

@@ -1,0 +1,50 @@
+#!/bin/sh
+# The program as installed under PREFIX, as its users meet it: the greeting
+# on a pipe and on a file, the write-error report on a full device, silence
+# and status 0 with standard output closed and with its reader gone, and the
+# man page where man finds it. Debian's CI runs it on the installed package
+# (debian/tests/control), the build on `cmake --install`'s tree.
+#   installed_test.sh PREFIX EXPECTED_OUTPUT
+set -eu
+prefix=$1 expected=$2
+bin=$prefix/bin/greeting
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+# status, standard output and standard error of one run, against what is
+# wanted; $work/out and $work/err hold the last run's.
+want() {
+    what=$1 status=$2 out=$3 err=$4
+    shift 4
+    got=0
+    "$@" 2>"$work/err" || got=$?
+    if [ "$got" -ne "$status" ] || ! cmp -s "$work/out" "$out" || ! printf '%s' "$err" | cmp -s - "$work/err"; then
+        echo "FAIL: $what: status $got (want $status); standard output:" >&2
+        od -An -tx1 "$work/out" >&2
+        echo "where $out holds:" >&2
+        od -An -tx1 "$out" >&2
+        echo "standard error: '$(cat "$work/err")' (want '$err')" >&2
+        fail=1
+    fi
+}
+want "on a file" 0 "$expected" "" sh -c '"$0" >"$1"' "$bin" "$work/out"
+want "on a pipe" 0 "$expected" "" sh -c '"$0" | cat >"$1"' "$bin" "$work/out"
+: >"$work/none"
+want "on /dev/full" 2 "$work/none" "fatal error: write error: No space left on device
+" sh -c '"$0" >/dev/full; s=$?; : >"$1"; exit $s' "$bin" "$work/out"
+want "standard output closed" 0 "$work/none" "" sh -c '"$0" >&-; s=$?; : >"$1"; exit $s' "$bin" "$work/out"
+# A pipe whose only reader has closed before the program writes.
+mkfifo "$work/fifo"
+want "reader gone" 0 "$work/none" "" sh -c 'exec 3<>"$2" 4>"$2" 3<&-; "$0" >&4; s=$?; : >"$1"; exit $s' \
+    "$bin" "$work/out" "$work/fifo"
+
+if command -v man >/dev/null 2>&1; then
+    page=$(MANPATH=$prefix/share/man man -w greeting 2>/dev/null || true)
+    case $page in
+        "$prefix"/share/man/man1/greeting.1*) ;;
+        *) echo "FAIL: man finds '$page', not the page under $prefix/share/man" >&2; fail=1 ;;
+    esac
+else
+    echo "man is not installed: the man page was not looked up"
+fi
+exit $fail
