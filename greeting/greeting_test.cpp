@@ -81,6 +81,7 @@ struct How {
     std::vector<std::string> via = {};  // a command that starts it, such as strace
     std::vector<std::string> args = {};
     std::vector<std::string> env = {};
+    bool err_gone = false;  // the reader of its standard error has gone
 };
 // NOLINTEND(readability-redundant-member-init)
 
@@ -95,6 +96,10 @@ struct Exit {
 Exit run(int out, const How& how) {
     int err_pipe[2];
     EXPECT_EQ(pipe2(err_pipe, O_CLOEXEC), 0);
+    if (how.err_gone) {
+        close(err_pipe[0]);
+        err_pipe[0] = -1;
+    }
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -149,8 +154,10 @@ Exit run(int out, const How& how) {
     EXPECT_EQ(rc, 0) << argv[0] << ": " << std::strerror(rc);
 
     Exit e{};
-    e.err = read_all(err_pipe[0]);
-    close(err_pipe[0]);
+    if (err_pipe[0] >= 0) {
+        e.err = read_all(err_pipe[0]);
+        close(err_pipe[0]);
+    }
     if (rc == 0) {
         EXPECT_EQ(waitpid(pid, &e.status, 0), pid);
     }
@@ -374,11 +381,15 @@ struct Want {
     std::string err;
 };
 
+// A C library whose heap has nothing to give.
+constexpr const char* no_memory = "LD_PRELOAD=" MALLOC_NULL_LIB;
+
 struct Output {
     const char* name;
     Ends (*open)();
     Want want;
     Fault fault = {};
+    How how = {};
 };
 
 void PrintTo(const Output& o, std::ostream* os) {
@@ -393,6 +404,9 @@ TEST_P(Outputs, EndAsDocumented) {
     if (why != nullptr) {
         GTEST_SKIP() << why;
     }
+    if (SANITIZED && !o.how.env.empty()) {
+        GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
+    }
     Ends ends;
     set_up(o.open, ends);
     if (IsSkipped() || HasFatalFailure()) {
@@ -400,17 +414,17 @@ TEST_P(Outputs, EndAsDocumented) {
     }
     Outcome got;
     if (o.fault.call == nullptr) {
-        got = outcome(ends);
+        got = outcome(ends, o.how);
     } else {
         // Found in a first run, the call fails in a second.
-        const Trace first = traced(ends, {});
+        const Trace first = traced(ends, {}, o.how);
         const std::size_t i = find(first.calls, o.fault.call);
         ASSERT_LT(i, first.calls.size()) << "no call starting " << o.fault.call;
         set_up(o.open, ends);
         if (HasFatalFailure()) {
             return;
         }
-        got = traced(ends, failing(first.calls, i, o.fault.err)).got;
+        got = traced(ends, failing(first.calls, i, o.fault.err), o.how).got;
     }
     EXPECT_EQ(got.out, o.want.greeted ? greeting_bytes() : "");
     EXPECT_EQ(got.status, o.want.status);
@@ -441,7 +455,23 @@ INSTANTIATE_TEST_SUITE_P(
         Output{"DeviceFullAndCloseFails",
                opened<dev_full, O_WRONLY>,
                {false, 2, "fatal error: write error: No space left on device\n"},
-               {"close(1)", "EIO"}}),
+               {"close(1)", "EIO"}},
+        Output{"NoMemory",
+               a_pipe,
+               {false, 2, "fatal error: runtime: C malloc failed\n"},
+               {},
+               {.env = {no_memory}}},
+        // A report that nobody reads still ends with status 2, not a signal.
+        Output{"NoMemoryReportToAGoneReader",
+               a_pipe,
+               {false, 2, ""},
+               {},
+               {.env = {no_memory}, .err_gone = true}},
+        Output{"DeviceFullReportToAGoneReader",
+               opened<dev_full, O_WRONLY>,
+               {false, 2, ""},
+               {},
+               {.err_gone = true}}),
     name_of<Output>);
 
 struct Call {
@@ -472,18 +502,6 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"Posix", {}, {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}},
         Call{"Malloc", {}, {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}),
     name_of<Call>);
-
-constexpr const char* no_memory = "LD_PRELOAD=" MALLOC_NULL_LIB;
-
-TEST(Greeting, NoMemory) {
-    if (SANITIZED) {
-        GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
-    }
-    const Outcome got = outcome(a_pipe(), {.env = {no_memory}});
-    EXPECT_EQ(got.out, "");
-    EXPECT_EQ(got.status, 2);
-    EXPECT_EQ(got.err, "fatal error: runtime: C malloc failed\n");
-}
 
 // Under strace, which records the program's system calls or makes one of
 // them fail.
