@@ -5,10 +5,12 @@
 #   startup.sh GREETING SPAWN_BENCH [ROUNDS]   the table, with wall time;
 #                                               HARDENING holds the release flags,
 #                                               LIMIT the guard's limit for this build
-#   startup.sh --guard LIMIT GREETING           fail when greeting needs more than
-#                                               LIMIT times the C reference's
-#                                               instructions, or a second extra
-#                                               system call
+#   startup.sh --guard LIMIT REQUIRED GREETING  the guard: it fails a program that needs
+#                                               more than LIMIT times the C reference's
+#                                               instructions, or a second extra system
+#                                               call. It proves itself on programs that
+#                                               must fail it and one that must pass, then
+#                                               judges greeting when REQUIRED is ON
 # CC and CXX build the references (default cc and c++): the build's own
 # compilers, so that they are built for greeting's architecture.
 set -euo pipefail
@@ -18,8 +20,8 @@ export LC_ALL=C
 guard=0
 if [ "${1:-}" = --guard ]; then
     guard=1
-    limit=$2
-    shift 2
+    limit=$2 required=$3
+    shift 3
 fi
 greeting=$1
 spawn_bench=${2:-}
@@ -74,12 +76,12 @@ measured() {
 # depends on it. TMPDIR stays, for the tools' own files.
 clean_env=(env -i PATH=/usr/bin:/bin TMPDIR="${TMPDIR:-/tmp}")
 instructions() {
-    "${clean_env[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" \
+    "${clean_env[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
         >/dev/null 2>"$work/tool.log" || true
     measured instruction "$(sed -n 's/.*refs: *//p' "$work/tool.log" | tr -d ,)" "$1"
 }
 syscalls() {
-    "${clean_env[@]}" strace -f -c -o "$work/strace.out" "$1" >/dev/null 2>"$work/tool.log" ||
+    "${clean_env[@]}" strace -f -c -o "$work/strace.out" "$@" >/dev/null 2>"$work/tool.log" ||
         true
     # A 32-bit program on a 64-bit kernel gets a table for each mode: the
     # exec is counted in the first.
@@ -95,17 +97,52 @@ done
 ref=$work/c-puts
 
 if [ $guard = 1 ]; then
-    echo "instructions: greeting ${ins[$greeting]}, C reference ${ins[$ref]}"
-    echo "system calls: greeting ${sys[$greeting]}, C reference ${sys[$ref]}"
-    awk -v g="${ins[$greeting]}" -v r="${ins[$ref]}" -v gs="${sys[$greeting]}" -v rs="${sys[$ref]}" -v l="$limit" '
-        BEGIN {
-            bad = 0
-            if (g > l * r) { printf "FAIL: %.3f x the C reference'"'"'s instructions (limit %s)\n", g / r, l; bad = 1 }
-            if (gs > rs + 1) { printf "FAIL: %d system calls beyond the C reference'"'"'s (limit 1)\n", gs - rs; bad = 1 }
-            if (!bad) printf "ok: %.3f x the instructions, %+d system calls\n", g / r, gs - rs
-            exit bad
-        }'
-    exit
+    # One line on a program's counts, and a status of 0 when within the limits.
+    verdict() { # NAME INSTRUCTIONS SYSTEM_CALLS
+        awk -v n="$1" -v g="$2" -v gs="$3" -v r="${ins[$ref]}" -v rs="${sys[$ref]}" -v l="$limit" '
+            BEGIN {
+                bad = 0
+                if (g > l * r) { printf "%s: %.3f x the C reference'"'"'s instructions (limit %s)\n", n, g / r, l; bad = 1 }
+                if (gs > rs + 1) { printf "%s: %d system calls beyond the C reference'"'"'s (limit 1)\n", n, gs - rs; bad = 1 }
+                if (!bad) printf "%s: within the limits: %.3f x the instructions, %+d system calls\n", n, g / r, gs - rs
+                exit bad
+            }'
+    }
+    bad=0
+    expect() { # pass|fail NAME INSTRUCTIONS SYSTEM_CALLS
+        local got=fail
+        if verdict "$2" "$3" "$4"; then got=pass; fi
+        if [ "$got" != "$1" ]; then
+            echo "FAIL: the guard should $1 $2" >&2
+            bad=1
+        fi
+    }
+    # The guard proves itself first. A loop whose length comes from its
+    # argument puts a program just over the limit: the guard must fail it,
+    # though it would pass it against greeting, were that the reference by
+    # mistake. Two system calls more than the reference must fail too.
+    printf '#include <stdio.h>\n#include <stdlib.h>\nint main(int argc, char **argv) {\n    volatile long n = argc > 1 ? atol(argv[1]) : 0;\n    for (volatile long i = 0; i < n; i++) {}\n    puts("Hello, World\\n");\n    return 0;\n}\n' >"$work/costly.c"
+    printf '#define _GNU_SOURCE\n#include <stdio.h>\n#include <sys/syscall.h>\n#include <unistd.h>\nint main(void) {\n    syscall(SYS_getppid);\n    syscall(SYS_getppid);\n    puts("Hello, World\\n");\n    return 0;\n}\n' >"$work/chatty.c"
+    "$cc" -O2 -o "$work/costly" "$work/costly.c"
+    "$cc" -O2 -o "$work/chatty" "$work/chatty.c"
+    base=$(instructions "$work/costly" 0)
+    more=$(instructions "$work/costly" 10000)
+    c_puts=$work/c-puts
+    rounds=$(awk -v r="${ins[$c_puts]}" -v l="$limit" -v b="$base" -v m="$more" \
+        'BEGIN { printf "%d", ((l + 0.02) * r - b) / ((m - b) / 10000) + 1 }')
+    costly=$(instructions "$work/costly" "$rounds")
+    costly_sys=$(syscalls "$work/costly" "$rounds")
+    chatty=$(instructions "$work/chatty")
+    chatty_sys=$(syscalls "$work/chatty")
+    expect pass "the C reference itself" "${ins[$c_puts]}" "${sys[$c_puts]}"
+    expect fail "a program 2 per cent over the limit" "$costly" "$costly_sys"
+    expect fail "a program with two more system calls" "$chatty" "$chatty_sys"
+    if [ "$required" = ON ]; then
+        verdict greeting "${ins[$greeting]}" "${sys[$greeting]}" || bad=1
+    else
+        echo "greeting: not judged, as GREETING_STARTUP_GUARD is off"
+    fi
+    exit $bad
 fi
 
 declare -A ns rss
