@@ -1,10 +1,7 @@
 #include "c_string.h"
 
 #include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "text.h"
 
 // Linked with --wrap=malloc: every malloc call of the code under test comes
@@ -52,60 +50,11 @@ void release(void* p) {
 constexpr const char* malloc_report = "fatal error: runtime: C malloc failed\n";
 constexpr const char* index_report = "panic: runtime error: index out of range\n";
 
-// What a call that ends the process leaves behind: its wait status and its
-// standard error. It runs in a forked child whose standard error is a pipe,
-// so that no file is needed anywhere (GoogleTest's death tests write theirs
-// under /tmp, whatever TMPDIR says).
-struct Ending {
-    int status = -1;
-    std::string err;
-};
-
-template <typename Call>
-Ending ending(Call call) {
-    Ending e;
-    int p[2];
-    if (pipe(p) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return e;
-    }
-    const pid_t pid = fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "fork: " << std::strerror(errno);
-        (void)close(p[0]);
-        (void)close(p[1]);
-        return e;
-    }
-    if (pid == 0) {
-        (void)dup2(p[1], STDERR_FILENO);
-        (void)close(p[0]);
-        (void)close(p[1]);
-        call();
-        _exit(99);  // it returned
-    }
-    (void)close(p[1]);
-    char buf[4096];
-    for (;;) {
-        const ssize_t got = read(p[0], buf, sizeof buf);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        e.err.append(buf, static_cast<std::size_t>(got));
-    }
-    (void)close(p[0]);
-    if (waitpid(pid, &e.status, 0) != pid) {
-        ADD_FAILURE() << "waitpid: " << std::strerror(errno);
-    }
-    return e;
-}
-
 // Ended with status 2 after the report line. A sanitizer may warn of an
 // impossible request before the report comes.
 void expect_report(const Ending& e, const std::string& line) {
-    EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 2) << "wait status " << e.status;
+    EXPECT_EQ(e.signal, 0);
+    EXPECT_EQ(e.status, 2);
     if (SANITIZED && e.err.size() > line.size()) {
         const std::size_t at = e.err.size() - line.size();
         EXPECT_EQ(e.err.substr(at - 1), "\n" + line);
@@ -156,11 +105,12 @@ TEST_P(Converts, CopiesEveryByteAndAppendsNul) {
     release(p);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Converts,
-    testing::Values(Case{"Empty", ""}, Case{"OneByte", "a"}, Case{"Line", "a line\n"},
-                    Case{"NulInside", std::string("ab\0cd", 5)}, Case{"AllBytes", all_bytes()}),
-    [](const testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, Converts,
+                         testing::Values(Case{"Empty", ""}, Case{"OneByte", "a"},
+                                         Case{"Line", "a line\n"},
+                                         Case{"NulInside", std::string("ab\0cd", 5)},
+                                         Case{"AllBytes", all_bytes()}),
+                         name_of<Case>);
 
 TEST_F(Heap, LibcSeesTheStringEndAtAnInnerNul) {
     char* p = CString(text("ab\0cd"));
@@ -210,7 +160,7 @@ TEST_P(Unservable, EndsWithMallocReport) {
     null_always = GetParam().heap_empty;
     // Hidden from the optimiser, which would warn of the size it sees.
     const volatile std::uint64_t size = GetParam().size;
-    expect_report(ending([&] { seen = cmalloc(size); }), malloc_report);
+    expect_report(in_child([&] { seen = cmalloc(size); }), malloc_report);
 }
 
 std::vector<Refused> refused() {
@@ -235,21 +185,21 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Unservable, testing::ValuesIn(refused()),
 TEST_F(Heap, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
     null_always = true;
     // The source is unreadable: a copy before the report would crash instead.
-    expect_report(ending([&] { seen = CString(Text{nullptr, 13}); }), malloc_report);
+    expect_report(in_child([&] { seen = CString(Text{nullptr, 13}); }), malloc_report);
 }
 
 TEST_F(Heap, TextTooLongForAnyBlockEndsWithMallocReport) {
     // Hidden from the optimiser, which would warn of the size it sees. The
     // source is unreadable, as above.
     const volatile std::int64_t too_long = INT64_MAX;
-    expect_report(ending([&] { seen = CString(Text{nullptr, too_long}); }), malloc_report);
+    expect_report(in_child([&] { seen = CString(Text{nullptr, too_long}); }), malloc_report);
 }
 
 TEST_F(Heap, NegativeLengthNeverCopiesPastTheBlock) {
     // -1 asks for a block of 0 bytes; a copy before the length is judged
     // would write past it.
     const char byte = 'x';
-    expect_report(ending([&] { seen = CString(Text{&byte, -1}); }), index_report);
+    expect_report(in_child([&] { seen = CString(Text{&byte, -1}); }), index_report);
 }
 
 // A gigabyte of zero pages as a source costs next to no memory, but it
@@ -295,7 +245,7 @@ TEST_F(Huge, LongestTextConverts) {
 }
 
 TEST_F(Huge, TooLongTextEndsWithIndexReport) {
-    expect_report(ending([&] { seen = CString(Text{src, limit}); }), index_report);
+    expect_report(in_child([&] { seen = CString(Text{src, limit}); }), index_report);
 }
 
 }  // namespace
