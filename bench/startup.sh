@@ -3,8 +3,7 @@
 # against programs that do the same, or nothing, in C and C++.
 #
 #   startup.sh GREETING SPAWN_BENCH [ROUNDS]   the table, with wall time;
-#                                               HARDENING holds the release flags,
-#                                               LIMIT the guard's limit for this build
+#                                               HARDENING holds the release flags
 #   startup.sh --guard LIMIT REQUIRED GREETING  the guard: it fails a program that needs
 #                                               more than LIMIT times the C reference's
 #                                               instructions, or a second extra system
@@ -55,6 +54,11 @@ printf '#include <iostream>\nint main() { std::cout << "Hello, World\\n\\n"; }\n
 cp "$greeting" "$work/greeting"
 greeting=$work/greeting
 programs=("$greeting" "$work/c-puts")
+# The reference is only fair if it does the same work.
+if ! cmp -s <("$work/c-puts") <("$greeting"); then
+    echo "startup: the C reference does not write what greeting writes" >&2
+    exit 1
+fi
 if [ $guard = 0 ]; then
     read -r -a hardening <<<"${HARDENING:?HARDENING must hold the release build flags}"
     "$cc" -O2 "${hardening[@]}" -o "$work/c-puts-hardened" "$work/puts.c"
@@ -152,7 +156,6 @@ while read -r p t k; do
 done < <("$spawn_bench" "$rounds" "${programs[@]}")
 
 echo "Ratios are to c-puts (cc -O2). Wall time: median of $rounds spawns each, in a new order each round."
-echo "startup_guard's limits for this build: instructions ${LIMIT:-(not guarded)}, system calls c-puts + 1."
 echo
 printf '| %-16s | %12s | %6s | %8s | %6s | %9s | %6s | %9s | %6s |\n' program instructions ratio syscalls ratio "peak kB" ratio "wall us" ratio
 printf '| %-16s | %12s | %6s | %8s | %6s | %9s | %6s | %9s | %6s |\n' --- ---: ---: ---: ---: ---: ---: ---: ---:

@@ -1,9 +1,7 @@
 #!/bin/sh
-# What the binary as shipped promises on every architecture: a PIE bound at
-# start (BIND_NOW) with a RELRO segment, a stack that is not executable, no
-# text relocations, and libc.so.6 as its only library. Where ARCH's
-# toolchain places the GOT under RELRO (GOT_RELRO yes), it must be there;
-# where it cannot (no), the test says so.
+# What doc/hardening.md says the binary as shipped promises, read off its
+# ELF. Where ARCH's toolchain places the GOT under RELRO (GOT_RELRO yes), it
+# must be there; where it cannot (no), the test says so.
 #   elf_test.sh READELF BINARY ARCH GOT_RELRO
 set -eu
 readelf=$1 bin=$2 arch=$3 got_relro=$4
