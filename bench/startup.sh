@@ -9,7 +9,7 @@
 #                                               instructions, or a second extra system
 #                                               call. It proves itself on programs that
 #                                               must fail it and one that must pass, then
-#                                               judges greeting when REQUIRED is ON
+#                                               judges greeting when REQUIRED is 1
 # CC and CXX build the references (default cc and c++): the build's own
 # compilers, so that they are built for greeting's architecture.
 set -euo pipefail
@@ -21,6 +21,10 @@ if [ "${1:-}" = --guard ]; then
     guard=1
     limit=$2 required=$3
     shift 3
+    if [ -z "$limit" ]; then
+        echo "startup: no limit for this compiler in bench/CMakeLists.txt" >&2
+        exit 77
+    fi
 fi
 greeting=$1
 spawn_bench=${2:-}
@@ -141,7 +145,7 @@ if [ $guard = 1 ]; then
     expect pass "the C reference itself" "${ins[$c_puts]}" "${sys[$c_puts]}"
     expect fail "a program 2 per cent over the limit" "$costly" "$costly_sys"
     expect fail "a program with two more system calls" "$chatty" "$chatty_sys"
-    if [ "$required" = ON ]; then
+    if [ "$required" = 1 ]; then
         verdict greeting "${ins[$greeting]}" "${sys[$greeting]}" || bad=1
     else
         echo "greeting: not judged, as GREETING_STARTUP_GUARD is off"
