@@ -12,10 +12,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
 # status, standard output and standard error of one run, against what is
-# wanted; $work/out and $work/err hold the last run's.
+# wanted. A run that captures its output writes it to $work/out, which
+# starts empty.
 want() {
     what=$1 status=$2 out=$3 err=$4
     shift 4
+    : >"$work/out"
     got=0
     "$@" 2>"$work/err" || got=$?
     if [ "$got" -ne "$status" ] || ! cmp -s "$work/out" "$out" || ! printf '%s' "$err" | cmp -s - "$work/err"; then
@@ -27,16 +29,17 @@ want() {
         fail=1
     fi
 }
-want "on a file" 0 "$expected" "" sh -c '"$0" >"$1"' "$bin" "$work/out"
-want "on a pipe" 0 "$expected" "" sh -c '"$0" | cat >"$1"' "$bin" "$work/out"
 : >"$work/none"
-want "on /dev/full" 2 "$work/none" "fatal error: write error: No space left on device
-" sh -c '"$0" >/dev/full; s=$?; : >"$1"; exit $s' "$bin" "$work/out"
-want "standard output closed" 0 "$work/none" "" sh -c '"$0" >&-; s=$?; : >"$1"; exit $s' "$bin" "$work/out"
-# A pipe whose only reader has closed before the program writes.
+# A named pipe, so that the program's own status is the one judged.
 mkfifo "$work/fifo"
-want "reader gone" 0 "$work/none" "" sh -c 'exec 3<>"$2" 4>"$2" 3<&-; "$0" >&4; s=$?; : >"$1"; exit $s' \
+want "on a file" 0 "$expected" "" sh -c '"$0" >"$1"' "$bin" "$work/out"
+want "on a pipe" 0 "$expected" "" sh -c 'cat "$2" >"$1" & "$0" >"$2"; s=$?; wait; exit $s' \
     "$bin" "$work/out" "$work/fifo"
+want "on /dev/full" 2 "$work/none" "fatal error: write error: No space left on device
+" sh -c '"$0" >/dev/full' "$bin"
+want "standard output closed" 0 "$work/none" "" sh -c '"$0" >&-' "$bin"
+# The pipe's only reader closes before the program writes.
+want "reader gone" 0 "$work/none" "" sh -c 'exec 3<>"$1" 4>"$1" 3<&-; "$0" >&4' "$bin" "$work/fifo"
 
 if command -v man >/dev/null 2>&1; then
     page=$(MANPATH=$prefix/share/man man -w greeting 2>/dev/null || true)
