@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>  // mkostemp
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,22 @@ Ends a_terminal() {
     return Ends{slave, master};
 }
 
+Ends a_socket() {
+    int s[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s) != 0) {
+        return failure("socketpair");
+    }
+    return Ends{s[0], s[1]};
+}
+
+Ends opened(const char* path, int flags) {
+    const int fd = open(path, flags | O_CLOEXEC);
+    if (fd < 0) {
+        return failure(std::string("open ") + path);
+    }
+    return Ends{fd, -1};
+}
+
 Ends closed() {
     return Ends{};
 }
@@ -164,23 +182,17 @@ void set_up(Ends (*open)(), Ends& ends) {
     ASSERT_EQ(ends.failed, "");
 }
 
-Ending run(const Program& p, const Ends& ends, const How& how) {
-    int err_pipe[2];
-    EXPECT_EQ(pipe2(err_pipe, O_CLOEXEC), 0);
-    if (how.err_gone) {
-        close(err_pipe[0]);
-        err_pipe[0] = -1;
-    }
-
+Ending run(const Program& p, const Ends& out, const Ends& err, const How& how) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    if (ends.child < 0) {
-        posix_spawn_file_actions_addclose(&fa, 1);
-    } else {
-        posix_spawn_file_actions_adddup2(&fa, ends.child, 1);
+    for (const auto& [fd, ends] : {std::pair{1, &out}, std::pair{2, &err}}) {
+        if (ends->child < 0) {
+            posix_spawn_file_actions_addclose(&fa, fd);
+        } else {
+            posix_spawn_file_actions_adddup2(&fa, ends->child, fd);
+        }
     }
-    posix_spawn_file_actions_adddup2(&fa, err_pipe[1], 2);
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -211,22 +223,24 @@ Ending run(const Program& p, const Ends& ends, const How& how) {
     const int rc = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
-    close(err_pipe[1]);
-    if (ends.child >= 0) {
-        close(ends.child);
-    }
     Ending e;
+    for (const Ends* ends : {&out, &err}) {
+        if (ends->child >= 0) {
+            close(ends->child);
+        }
+    }
     if (rc != 0) {
         ADD_FAILURE() << argv[0] << ": " << std::strerror(rc);
-        if (err_pipe[0] >= 0) {
-            close(err_pipe[0]);
-        }
     } else {
-        e = collect(pid, err_pipe[0]);
+        // Read once the child has gone: a file has its end before then. What
+        // it writes is far less than a pipe holds.
+        e = collect(pid, -1);
     }
-    if (ends.back >= 0) {
-        e.out = read_all(ends.back);
-        close(ends.back);
+    for (auto [ends, into] : {std::pair{&out, &e.out}, std::pair{&err, &e.err}}) {
+        if (ends->back >= 0) {
+            *into = read_all(ends->back);
+            close(ends->back);
+        }
     }
     EXPECT_EQ(e.signal, 0) << "killed by signal " << e.signal;
     return e;
@@ -242,7 +256,7 @@ const char* cannot_trace(const Program& p) {
     // A sandbox, or a tracer of this test, may refuse ptrace; any other
     // failure of strace is the test's to report.
     static const std::string refused = [&p] {
-        const Ending e = run(p, closed(), {.via = {p.strace, "-qq", "-o", "/dev/null"}});
+        const Ending e = run(p, closed(), a_pipe(), {.via = {p.strace, "-qq", "-o", "/dev/null"}});
         const bool eperm = e.err.find("ptrace") != std::string::npos &&
                            e.err.find("Operation not permitted") != std::string::npos;
         return eperm ? "ptrace is refused here: " + e.err.substr(0, e.err.find('\n'))
@@ -251,7 +265,8 @@ const char* cannot_trace(const Program& p) {
     return refused.empty() ? nullptr : refused.c_str();
 }
 
-Trace traced(const Program& p, const Ends& ends, const std::vector<std::string>& options, How how) {
+Trace traced(const Program& p, const Ends& out, const Ends& err,
+             const std::vector<std::string>& options, How how) {
     Trace t;
     std::string path;
     const int fd = temp_file(path);
@@ -268,7 +283,7 @@ Trace traced(const Program& p, const Ends& ends, const std::vector<std::string>&
     how.env.clear();
     via.insert(via.end(), how.via.begin(), how.via.end());
     how.via = via;
-    t.got = run(p, ends, how);
+    t.got = run(p, out, err, how);
     const std::string text = read_all(fd);
     close(fd);
     unlink(path.c_str());

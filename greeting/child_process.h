@@ -83,20 +83,14 @@ struct Ends {
 Ends failure(const std::string& what);
 
 Ends a_pipe();
-Ends a_file();
+Ends a_file();  // open for reading and writing, as 2<>file is
 Ends a_terminal();
+Ends a_socket();
 Ends closed();
 Ends reader_gone();
 Ends read_end_of_a_pipe();
-
-template <const char* path, int flags>
-Ends opened() {
-    const int fd = open(path, flags | O_CLOEXEC);
-    if (fd < 0) {
-        return failure(std::string("open ") + path);
-    }
-    return Ends{fd, -1};
-}
+// The file at path opened with flags, with nothing to read back.
+Ends opened(const char* path, int flags);
 
 // Opens ends with open for a test: a machine without such an output skips
 // the test, and any other failure fails it, saying why. The caller returns
@@ -117,14 +111,14 @@ struct How {
     std::vector<std::string> via = {};  // a command that starts it
     std::vector<std::string> args = {};
     std::vector<std::string> env = {};  // its whole environment
-    bool err_gone = false;              // the reader of its standard error has gone
 };
 // NOLINTEND(readability-redundant-member-init)
 
-// Runs the program on ends, and closes them. The child starts with no input,
-// the broken-pipe signal at its default and no signal blocked, so that the
-// program's own disposition is what is tested.
-Ending run(const Program& p, const Ends& ends, const How& how = {});
+// Runs the program with out as its standard output and err as its standard
+// error, and closes them. The child starts with no input, the broken-pipe
+// signal at its default and no signal blocked, so that the program's own
+// disposition is what is tested.
+Ending run(const Program& p, const Ends& out, const Ends& err, const How& how = {});
 
 // Why the program's system calls cannot be traced here, or null.
 const char* cannot_trace(const Program& p);
@@ -139,10 +133,9 @@ struct Trace {
     std::vector<Syscall> calls;  // from exec to exit
 };
 
-// One run on ends under strace with options; how.env goes to the program
-// alone.
-Trace traced(const Program& p, const Ends& ends, const std::vector<std::string>& options,
-             How how = {});
+// One run under strace with options; how.env goes to the program alone.
+Trace traced(const Program& p, const Ends& out, const Ends& err,
+             const std::vector<std::string>& options, How how = {});
 
 // The index of the first call whose line starts with head; calls.size() if
 // there is none.

@@ -22,14 +22,27 @@ const std::string& greeting_bytes() {
     return bytes;
 }
 
-constexpr char dev_full[] = "/dev/full";
-constexpr char dev_null[] = "/dev/null";
-constexpr char root_dir[] = "/";
-// A C library whose heap has nothing to give.
+Ends dev_full() {
+    return opened("/dev/full", O_WRONLY);
+}
+Ends dev_null_read_only() {
+    return opened("/dev/null", O_RDONLY);
+}
+Ends root_directory() {
+    return opened("/", O_RDONLY | O_DIRECTORY);
+}
+Ends dev_null_path_only() {
+    return opened("/dev/null", O_PATH);
+}
+
+// A C library whose heap has nothing to give, and one whose heap has room
+// for the greeting's block and a stream, but not for the stream's buffer.
 constexpr const char* no_memory = "LD_PRELOAD=" MALLOC_NULL_LIB;
+constexpr const char* small_heap = "LD_PRELOAD=" SMALL_HEAP_LIB;
 constexpr const char* no_memory_report = "fatal error: runtime: C malloc failed\n";
 constexpr const char* enospc_report = "fatal error: write error: No space left on device\n";
 constexpr const char* ebadf_report = "fatal error: write error: Bad file descriptor\n";
+constexpr const char* eio_report = "fatal error: write error: Input/output error\n";
 
 // A system call made to fail: the first whose line starts with call.
 struct Fault {
@@ -37,15 +50,20 @@ struct Fault {
     const char* err = nullptr;
 };
 
+// One run of the program and how it must end. Every member has an
+// initialiser, so that a row names only what sets it apart.
+// NOLINTBEGIN(readability-redundant-member-init)
 struct Case {
-    const char* name;
-    Ends (*open)();  // its standard output
-    bool greeted;    // the whole greeting reached it
-    int status;
-    std::string err;
+    const char* name = "";
+    Ends (*out)() = a_pipe;     // its standard output
+    Ends (*err_to)() = a_pipe;  // its standard error, read back as err
+    bool greeted = false;       // the whole greeting reached out
+    int status = 0;
+    std::string err = {};
     How how = {};
     Fault fault = {};
 };
+// NOLINTEND(readability-redundant-member-init)
 
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
@@ -67,28 +85,31 @@ TEST_P(Runs, EndAsDocumented) {
     if (SANITIZED && !c.how.env.empty()) {
         GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
     }
-    Ends ends;
-    set_up(c.open, ends);
+    Ends out;
+    Ends err;
+    set_up(c.out, out);
+    set_up(c.err_to, err);
     if (IsSkipped() || HasFatalFailure()) {
         return;
     }
     std::vector<std::string> options;
     if (c.fault.call != nullptr) {
         // Found in a first run, the call fails in a second.
-        const Trace first = traced(greeting, ends, {}, c.how);
+        const Trace first = traced(greeting, out, err, {}, c.how);
         const std::size_t i = find(first.calls, c.fault.call);
         ASSERT_LT(i, first.calls.size()) << "no call starting " << c.fault.call;
         options = failing(first.calls, i, c.fault.err);
-        set_up(c.open, ends);
+        set_up(c.out, out);
+        set_up(c.err_to, err);
         if (HasFatalFailure()) {
             return;
         }
     }
     Trace t;
     if (why == nullptr) {
-        t = traced(greeting, ends, options, c.how);
+        t = traced(greeting, out, err, options, c.how);
     } else {
-        t.got = run(greeting, ends, c.how);
+        t.got = run(greeting, out, err, c.how);
     }
     EXPECT_EQ(t.got.out, c.greeted ? greeting_bytes() : "");
     EXPECT_EQ(t.got.status, c.status);
@@ -97,17 +118,17 @@ TEST_P(Runs, EndAsDocumented) {
         return;
     }
 
-    const std::vector<std::string> out = writes_to(t, 1);
-    EXPECT_LE(out.size(), 1U) << testing::PrintToString(out);
+    const std::vector<std::string> on_out = writes_to(t, 1);
+    EXPECT_LE(on_out.size(), 1U) << testing::PrintToString(on_out);
     if (c.greeted) {
-        ASSERT_EQ(out.size(), 1U);
-        EXPECT_EQ(answer(out[0]), "= " + std::to_string(greeting_bytes().size()));
+        ASSERT_EQ(on_out.size(), 1U);
+        EXPECT_EQ(answer(on_out[0]), "= " + std::to_string(greeting_bytes().size()));
     }
-    const std::vector<std::string> err = writes_to(t, 2);
-    EXPECT_LE(err.size(), 1U) << testing::PrintToString(err);
+    const std::vector<std::string> on_err = writes_to(t, 2);
+    EXPECT_LE(on_err.size(), 1U) << testing::PrintToString(on_err);
     if (!c.err.empty()) {
-        ASSERT_EQ(err.size(), 1U);
-        EXPECT_EQ(answer(err[0]), "= " + std::to_string(c.err.size()));
+        ASSERT_EQ(on_err.size(), 1U);
+        EXPECT_EQ(answer(on_err[0]), "= " + std::to_string(c.err.size()));
     }
     // From the program's own first call on: with standard output closed, the
     // loader's files take descriptor 1 before.
@@ -122,72 +143,59 @@ TEST_P(Runs, EndAsDocumented) {
     EXPECT_EQ(looks, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Program, Runs,
-    testing::Values(Case{"Pipe", a_pipe, true, 0, ""}, Case{"RegularFile", a_file, true, 0, ""},
-                    Case{"Terminal", a_terminal, true, 0, ""},
-                    // Arguments and the environment change nothing.
-                    Case{"Options", a_pipe, true, 0, "", {.args = {"--help", "--version", "-n"}}},
-                    Case{"Operands", a_pipe, true, 0, "", {.args = {"Goodbye", "", "--", "x"}}},
-                    Case{"Locale",
-                         a_pipe,
-                         true,
-                         0,
-                         "",
-                         {.env = {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}}},
-                    Case{"Posix",
-                         a_pipe,
-                         true,
-                         0,
-                         "",
-                         {.env = {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}}},
-                    Case{"MallocSettings",
-                         a_pipe,
-                         true,
-                         0,
-                         "",
-                         {.env = {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}},
-                    // The caller threw the output away: silent success.
-                    Case{"Closed", closed, false, 0, ""},
-                    Case{"ReaderGone", reader_gone, false, 0, ""},
-                    // The greeting was lost.
-                    Case{"DeviceFull", opened<dev_full, O_WRONLY>, false, 2, enospc_report},
-                    Case{"ReadOnly", opened<dev_null, O_RDONLY>, false, 2, ebadf_report},
-                    Case{"ReadEndOfAPipe", read_end_of_a_pipe, false, 2, ebadf_report},
-                    Case{"Directory", opened<root_dir, O_RDONLY | O_DIRECTORY>, false, 2,
-                         ebadf_report},
-                    Case{"PathOnly", opened<dev_null, O_PATH>, false, 2, ebadf_report},
-                    // Some file systems report a lost write only at close.
-                    Case{"CloseFails",
-                         a_pipe,
-                         true,
-                         2,
-                         "fatal error: write error: Input/output error\n",
-                         {},
-                         {"close(1)", "EIO"}},
-                    // The first failure is the one reported.
-                    Case{"DeviceFullAndCloseFails",
-                         opened<dev_full, O_WRONLY>,
-                         false,
-                         2,
-                         enospc_report,
-                         {},
-                         {"close(1)", "EIO"}},
-                    Case{"NoMemory", a_pipe, false, 2, no_memory_report, {.env = {no_memory}}},
-                    // A report that nobody reads still ends with status 2, not a signal.
-                    Case{"NoMemoryReportToAGoneReader",
-                         a_pipe,
-                         false,
-                         2,
-                         "",
-                         {.env = {no_memory}, .err_gone = true}},
-                    Case{"DeviceFullReportToAGoneReader",
-                         opened<dev_full, O_WRONLY>,
-                         false,
-                         2,
-                         "",
-                         {.err_gone = true}}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::Values(
+    Case{.name = "Pipe", .greeted = true},
+    Case{.name = "RegularFile", .out = a_file, .greeted = true},
+    Case{.name = "Terminal", .out = a_terminal, .greeted = true},
+    // Arguments and the environment change nothing.
+    Case{.name = "Options", .greeted = true, .how = {.args = {"--help", "--version", "-n"}}},
+    Case{.name = "Operands", .greeted = true, .how = {.args = {"Goodbye", "", "--", "x"}}},
+    Case{.name = "Locale", .greeted = true,
+         .how = {.env = {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}}},
+    Case{.name = "Posix", .greeted = true,
+         .how = {.env = {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}}},
+    Case{.name = "MallocSettings", .greeted = true,
+         .how = {.env = {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}},
+    // The caller threw the output away: silent success.
+    Case{.name = "Closed", .out = closed},
+    Case{.name = "ReaderGone", .out = reader_gone},
+    // The greeting was lost.
+    Case{.name = "DeviceFull", .out = dev_full, .status = 2, .err = enospc_report},
+    Case{.name = "ReadOnly", .out = dev_null_read_only, .status = 2, .err = ebadf_report},
+    Case{.name = "ReadEndOfAPipe", .out = read_end_of_a_pipe, .status = 2, .err = ebadf_report},
+    Case{.name = "Directory", .out = root_directory, .status = 2, .err = ebadf_report},
+    Case{.name = "PathOnly", .out = dev_null_path_only, .status = 2, .err = ebadf_report},
+    // Some file systems report a lost write only at close.
+    Case{.name = "CloseFails", .greeted = true, .status = 2, .err = eio_report,
+         .fault = {"close(1)", "EIO"}},
+    Case{.name = "CloseSaysBadDescriptor", .greeted = true, .status = 2, .err = ebadf_report,
+         .fault = {"close(1)", "EBADF"}},
+    // The first failure is the one reported, whatever close says after it.
+    Case{.name = "DeviceFullAndCloseFails", .out = dev_full, .status = 2, .err = enospc_report,
+         .fault = {"close(1)", "EIO"}},
+    Case{.name = "DeviceFullAndCloseSaysBadDescriptor", .out = dev_full, .status = 2,
+         .err = enospc_report, .fault = {"close(1)", "EBADF"}},
+    Case{.name = "NoMemory", .status = 2, .err = no_memory_report, .how = {.env = {no_memory}}},
+    // A report leaves in one write whatever standard error is open as, even
+    // with no heap left for a stream of its own.
+    Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .status = 2,
+         .err = no_memory_report, .how = {.env = {no_memory}}},
+    Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .status = 2,
+         .err = no_memory_report, .how = {.env = {no_memory}}},
+    Case{.name = "WriteErrorReportToAReadWriteFile", .out = dev_full, .err_to = a_file,
+         .status = 2, .err = enospc_report, .how = {.env = {small_heap}}},
+    Case{.name = "WriteErrorReportToASocket", .out = dev_full, .err_to = a_socket, .status = 2,
+         .err = enospc_report, .how = {.env = {small_heap}}},
+    Case{.name = "WriteErrorReportToATerminal", .out = dev_full, .err_to = a_terminal,
+         .status = 2, .err = enospc_report, .how = {.env = {small_heap}}},
+    // A report that nobody reads still ends with status 2, not a signal.
+    Case{.name = "NoMemoryReportToAGoneReader", .err_to = reader_gone, .status = 2,
+         .how = {.env = {no_memory}}},
+    Case{.name = "DeviceFullReportToAGoneReader", .out = dev_full, .err_to = reader_gone,
+         .status = 2}),
     name_of<Case>);
+// clang-format on
 
 // Under strace, which records the program's system calls or makes one of
 // them fail.
@@ -206,17 +214,17 @@ protected:
 TEST_F(Traced, RefusedDispositionBlocksTheBrokenPipeAlone) {
     // A pending signal stays pending across the exec.
     const How pending{.via = {WITH_PENDING_TERM}};
-    const Trace first = traced(greeting, a_pipe(), {}, pending);
+    const Trace first = traced(greeting, a_pipe(), a_pipe(), {}, pending);
     ASSERT_EQ(first.got.status, 0) << first.got.err;
     const std::size_t i = find(first.calls, "rt_sigaction(SIGPIPE");
     ASSERT_LT(i, first.calls.size()) << "no rt_sigaction(SIGPIPE";
     const std::vector<std::string> refused = failing(first.calls, i, "EPERM");
 
-    const Trace gone = traced(greeting, reader_gone(), refused, pending);
+    const Trace gone = traced(greeting, reader_gone(), a_pipe(), refused, pending);
     EXPECT_EQ(gone.got.status, 0);
     EXPECT_EQ(gone.got.err, "");
 
-    const Trace read = traced(greeting, a_pipe(), refused, pending);
+    const Trace read = traced(greeting, a_pipe(), a_pipe(), refused, pending);
     EXPECT_EQ(read.got.out, greeting_bytes());
     EXPECT_EQ(read.got.status, 0);
     EXPECT_EQ(read.got.err, "");
@@ -248,7 +256,7 @@ TEST_F(Traced, EveryFailingCallEndsAsDocumented) {
     };
     const std::vector<std::string> others{"EIO", "EPERM", "ENOMEM"};
 
-    const Trace first = traced(greeting, a_pipe(), {});
+    const Trace first = traced(greeting, a_pipe(), a_pipe(), {});
     ASSERT_EQ(first.got.status, 0) << first.got.err;
     const std::vector<Syscall>& calls = first.calls;
     std::size_t tried = 0;
@@ -256,7 +264,7 @@ TEST_F(Traced, EveryFailingCallEndsAsDocumented) {
         const auto known = errors.find(calls[i].name);
         for (const std::string& err : known != errors.end() ? known->second : others) {
             SCOPED_TRACE(calls[i].line + " failing with " + err);
-            const Ending got = traced(greeting, a_pipe(), failing(calls, i, err)).got;
+            const Ending got = traced(greeting, a_pipe(), a_pipe(), failing(calls, i, err)).got;
             ++tried;
             if (got.status == 0) {
                 EXPECT_EQ(got.err, "");

@@ -37,9 +37,11 @@ void finish_output(int put_result) {
     // stream also means nothing of it is ever flushed into whatever takes
     // descriptor 1 next.
     const int closed = std::fclose(stdout) == EOF ? errno : 0;
-    // Only a descriptor that was never open fails to close with EBADF; one
-    // open for reading only fails the write with EBADF but closes.
-    if (closed == EBADF) {
+    // Only a descriptor that was never open fails both the write and the
+    // close with EBADF; one open for reading only fails the write with
+    // EBADF but closes. A write that failed otherwise, or that stored the
+    // greeting, is never excused by what close says.
+    if (closed == EBADF && err == EBADF) {
         return;
     }
     if (err == 0) {

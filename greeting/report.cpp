@@ -4,9 +4,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 
 #include "text.h"
 
@@ -29,6 +29,23 @@ iovec iov(Text t) {
     _exit(2);
 }
 
+// The C library's text for err, as perror gives it: GNU's strerror_r, which
+// perror itself calls, needs no heap and no stream, whatever descriptor 2
+// is. The buffer is used only for an error it has no text for; static, it
+// needs no canary.
+Text describe(int err) {
+    static char unknown[32];
+    const char* desc = strerror_r(err, unknown, sizeof unknown);
+    // Counted through volatile, so that no optimiser makes the loop a call
+    // of strlen: an import paid at every start.
+    const volatile char* at = desc;
+    std::int64_t n = 0;
+    while (at[n] != '\0') {
+        ++n;
+    }
+    return Text{desc, n};
+}
+
 }  // namespace
 
 void fatal(Text msg) {
@@ -36,11 +53,7 @@ void fatal(Text msg) {
 }
 
 void write_error(int err) {
-    // perror names the error as strerror would and writes the line at once;
-    // it needs neither strerror nor strlen, each an import paid at start.
-    errno = err;
-    std::perror("fatal error: write error");
-    _exit(2);
+    report(text("fatal error: write error: "), describe(err));
 }
 
 void panic(Text err) {
