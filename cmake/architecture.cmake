@@ -5,7 +5,11 @@
 include(architectures)
 greeting_architecture(multiarch "${CMAKE_LIBRARY_ARCHITECTURE}" arch)
 if(NOT arch_name)
-    # Built elsewhere: the ELF is held to what most architectures promise.
+    # Built elsewhere, with no multiarch tuple: the row of its processor.
+    greeting_architecture(cpu "${CMAKE_SYSTEM_PROCESSOR}" arch)
+endif()
+if(NOT arch_name)
+    # The ELF is held to what most architectures promise.
     set(arch_name ${CMAKE_SYSTEM_PROCESSOR})
     set(arch_cflow -)
     set(arch_got_relro yes)

@@ -17,14 +17,20 @@ set(greeting_architectures
     "s390x    s390x-linux-gnu          s390x-linux-gnu          qemu-s390x   -                           yes")
 
 # Sets <prefix>_name, _multiarch, _triplet, _qemu, _cflow and _got_relro from
-# the row whose column <column> (name, multiarch or triplet) is <value>;
-# none of them where there is no such row.
+# the row whose column <column> (name, multiarch, triplet, or cpu: the
+# triplet's first part) is <value>; none of them where there is no such row.
 function(greeting_architecture column value prefix)
     set(fields name multiarch triplet qemu cflow got_relro)
-    list(FIND fields ${column} at)
     foreach(row IN LISTS greeting_architectures)
         separate_arguments(row UNIX_COMMAND "${row}")
-        list(GET row ${at} key)
+        list(GET row 2 triplet)
+        string(REGEX MATCH "^[^-]+" cpu ${triplet})
+        list(FIND fields ${column} at)
+        if(at LESS 0)
+            set(key ${${column}})
+        else()
+            list(GET row ${at} key)
+        endif()
         if(key STREQUAL value)
             foreach(field IN ZIP_LISTS fields row)
                 set(${prefix}_${field_0} "${field_1}" PARENT_SCOPE)

@@ -25,8 +25,8 @@ target_compile_options(greeting_flags INTERFACE
     # the version of whatever debug information is asked for.
     $<$<COMPILE_LANG_AND_ID:C,Clang>:-fdebug-default-version=4>
     $<$<COMPILE_LANG_AND_ID:CXX,Clang>:-fdebug-default-version=4>)
-if(fortify_level)
-    target_compile_definitions(greeting_flags INTERFACE _FORTIFY_SOURCE=${fortify_level})
+if(optimisation_fortify)
+    target_compile_definitions(greeting_flags INTERFACE _FORTIFY_SOURCE=${optimisation_fortify})
 endif()
 target_link_options(greeting_flags INTERFACE ${hardening_link_options})
 # Link-time optimisation compiles again as it links, where CMake's
