@@ -12,7 +12,6 @@ if(NOT arch_name)
     # The ELF is held to what most architectures promise.
     set(arch_name ${CMAKE_SYSTEM_PROCESSOR})
     set(arch_cflow -)
-    set(arch_got_relro yes)
     message(STATUS "Architecture: ${arch_name}, not one of Debian's: no control-flow protection")
 else()
     message(STATUS "Architecture: ${arch_name}")

@@ -1,26 +1,25 @@
 # What differs between the architectures that Debian builds, one row each:
 #   Debian's name, its multiarch tuple, the GNU triplet that prefixes its
-#   cross compilers, qemu-user's emulator, its control-flow protection (-: none
-#   that Debian asks for), and whether Debian 12's binutils place the GOT under
-#   RELRO (no: read-write for the whole run, as for any C program there).
+#   cross compilers, qemu-user's emulator, and its control-flow protection
+#   (-: none that Debian asks for).
 # Read by the cross toolchain, before any compiler is known, and by the build.
 set(greeting_architectures
-    "amd64    x86_64-linux-gnu         x86_64-linux-gnu         qemu-x86_64  -fcf-protection=full        yes"
-    "arm64    aarch64-linux-gnu        aarch64-linux-gnu        qemu-aarch64 -mbranch-protection=standard yes"
-    "armel    arm-linux-gnueabi        arm-linux-gnueabi        qemu-arm     -                           yes"
-    "armhf    arm-linux-gnueabihf      arm-linux-gnueabihf      qemu-arm     -                           yes"
-    "i386     i386-linux-gnu           i686-linux-gnu           qemu-i386    -fcf-protection=full        yes"
-    "mips64el mips64el-linux-gnuabi64  mips64el-linux-gnuabi64  qemu-mips64el -                          no"
-    "mipsel   mipsel-linux-gnu         mipsel-linux-gnu         qemu-mipsel  -                           no"
-    "ppc64el  powerpc64le-linux-gnu    powerpc64le-linux-gnu    qemu-ppc64le -                           yes"
-    "riscv64  riscv64-linux-gnu        riscv64-linux-gnu        qemu-riscv64 -                           no"
-    "s390x    s390x-linux-gnu          s390x-linux-gnu          qemu-s390x   -                           yes")
+    "amd64    x86_64-linux-gnu         x86_64-linux-gnu         qemu-x86_64  -fcf-protection=full"
+    "arm64    aarch64-linux-gnu        aarch64-linux-gnu        qemu-aarch64 -mbranch-protection=standard"
+    "armel    arm-linux-gnueabi        arm-linux-gnueabi        qemu-arm     -"
+    "armhf    arm-linux-gnueabihf      arm-linux-gnueabihf      qemu-arm     -"
+    "i386     i386-linux-gnu           i686-linux-gnu           qemu-i386    -fcf-protection=full"
+    "mips64el mips64el-linux-gnuabi64  mips64el-linux-gnuabi64  qemu-mips64el -"
+    "mipsel   mipsel-linux-gnu         mipsel-linux-gnu         qemu-mipsel  -"
+    "ppc64el  powerpc64le-linux-gnu    powerpc64le-linux-gnu    qemu-ppc64le -"
+    "riscv64  riscv64-linux-gnu        riscv64-linux-gnu        qemu-riscv64 -"
+    "s390x    s390x-linux-gnu          s390x-linux-gnu          qemu-s390x   -")
 
-# Sets <prefix>_name, _multiarch, _triplet, _qemu, _cflow and _got_relro from
+# Sets <prefix>_name, _multiarch, _triplet, _qemu and _cflow from
 # the row whose column <column> (name, multiarch, triplet, or cpu: the
 # triplet's first part) is <value>; none of them where there is no such row.
 function(greeting_architecture column value prefix)
-    set(fields name multiarch triplet qemu cflow got_relro)
+    set(fields name multiarch triplet qemu cflow)
     foreach(row IN LISTS greeting_architectures)
         separate_arguments(row UNIX_COMMAND "${row}")
         list(GET row 2 triplet)

@@ -1,54 +1,113 @@
 #!/bin/sh
 # What doc/hardening.md says the binary as shipped promises, read off its
-# ELF. Where ARCH's toolchain places the GOT under RELRO (GOT_RELRO yes), it
-# must be there; where it cannot (no), the test says so.
-#   elf_test.sh READELF BINARY ARCH GOT_RELRO
+# ELF. What depends on the toolchain rather than on the program (where the
+# GOT lies, the start files' feature markings, a PLT left despite -fno-plt)
+# is read off REFERENCE, a plain C program linked as greeting is, and
+# greeting is held to at least that. The checks prove themselves first:
+# they pass the reference, and fail each BROKEN program, built as it is but
+# for one flag, naming the promise that flag breaks.
+#   elf_test.sh READELF BINARY REFERENCE [PROMISE=BROKEN...]
 set -eu
-readelf=$1 bin=$2 arch=$3 got_relro=$4
+readelf=$1 bin=$2 reference=$3
+shift 3
 # readelf's labels are translated; they are read in English.
 export LC_ALL=C
-fail=0
-check() {
-    if ! "$readelf" -W "$2" "$bin" | grep -Eq "$3"; then
-        echo "FAIL: $1" >&2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The GOT's sections that lie outside the RELRO segment, on one line.
+got_outside() {
+    relro=$("$readelf" -lW "$1" | awk '$1 == "GNU_RELRO" { print $3, $6 }')
+    "$readelf" -SW "$1" | sed 's/^.*\] *//' |
+        awk -v relro="$relro" '
+            function hex(s,   n, i) {
+                n = 0
+                sub(/^0x/, "", s)
+                for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+                return n
+            }
+            BEGIN { split(relro, r, " "); lo = hex(r[1]); hi = lo + hex(r[2]) }
+            $1 ~ /^\.got/ { a = hex($3); if (relro == "" || a < lo || a + hex($5) > hi) printf "%s ", $1 }'
+}
+# The property note's features (IBT, SHSTK, BTI, PAC...), one a line.
+features() {
+    "$readelf" -nW "$1" | sed -n 's/^.*feature: *//p' | tr ',' '\n' | sed 's/^ *//' | sort -u
+}
+plts() {
+    "$readelf" -SW "$1" | sed 's/^.*\] *//' | awk '$1 ~ /^\.plt/ { print $1 }' | sort -u
+}
+features "$reference" >"$work/ref-features"
+plts "$reference" >"$work/ref-plts"
+ref_outside=$(got_outside "$reference")
+
+# Every promise, for one program: a FAIL line for each it breaks, and a
+# status of 1 if there is any.
+checks() {
+    bin=$1
+    fail=0
+    check() {
+        if ! "$readelf" -W "$2" "$bin" | grep -Eq "$3"; then
+            echo "FAIL: $1"
+            fail=1
+        fi
+    }
+    check "type DYN" -h 'Type:[[:space:]]+DYN'
+    check "flagged PIE" -d '\(FLAGS_1\).*PIE'
+    check "GNU_RELRO segment" -l '^[[:space:]]*GNU_RELRO'
+    check "BIND_NOW" -d '\(FLAGS\).*BIND_NOW'
+    check "non-executable stack" -l '^[[:space:]]*GNU_STACK([[:space:]]+[^[:space:]]+){5}[[:space:]]+RW[[:space:]]'
+    if "$readelf" -W -d "$bin" | grep -q '(TEXTREL)'; then
+        echo "FAIL: text relocations"
         fail=1
     fi
+    needed=$("$readelf" -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+    if [ "$needed" != "libc.so.6 " ]; then
+        echo "FAIL: NEEDED is '$needed', want libc.so.6 alone"
+        fail=1
+    fi
+    outside=$(got_outside "$bin")
+    if [ -n "$outside" ] && [ -z "$ref_outside" ]; then
+        echo "FAIL: ${outside}outside the RELRO segment, where a C program has it here"
+        fail=1
+    fi
+    lost=$(features "$bin" | comm -23 "$work/ref-features" - | tr '\n' ' ')
+    if [ -n "$lost" ]; then
+        echo "FAIL: not marked ${lost}as a C program is here"
+        fail=1
+    fi
+    extra=$(plts "$bin" | comm -13 "$work/ref-plts" - | tr '\n' ' ')
+    if [ -n "$extra" ]; then
+        echo "FAIL: ${extra}where a C program has none here"
+        fail=1
+    fi
+    return $fail
 }
-check "type DYN" -h 'Type:[[:space:]]+DYN'
-check "flagged PIE" -d '\(FLAGS_1\).*PIE'
-check "GNU_RELRO segment" -l '^[[:space:]]*GNU_RELRO'
-check "BIND_NOW" -d '\(FLAGS\).*BIND_NOW'
-check "non-executable stack" -l '^[[:space:]]*GNU_STACK([[:space:]]+[^[:space:]]+){5}[[:space:]]+RW[[:space:]]'
-if "$readelf" -W -d "$bin" | grep -q '(TEXTREL)'; then
-    echo "FAIL: text relocations" >&2
-    fail=1
-fi
-needed=$("$readelf" -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
-if [ "$needed" != "libc.so.6 " ]; then
-    echo "FAIL: NEEDED is '$needed', want libc.so.6 alone" >&2
-    fail=1
-fi
 
-# Every GOT section (.got, and .got.plt where there is one) inside the RELRO
-# segment, its start and size read from the program headers.
-relro=$("$readelf" -lW "$bin" | awk '$1 == "GNU_RELRO" { print $3, $6 }')
-outside=$("$readelf" -SW "$bin" | sed 's/^.*\] *//' |
-    awk -v relro="$relro" '
-        function hex(s,   n, i) {
-            n = 0
-            sub(/^0x/, "", s)
-            for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
-            return n
-        }
-        BEGIN { split(relro, r, " "); lo = hex(r[1]); hi = lo + hex(r[2]) }
-        $1 ~ /^\.got/ { a = hex($3); if (a < lo || a + hex($5) > hi) printf "%s ", $1 }')
-if [ "$got_relro" = yes ] && [ -n "$outside" ]; then
-    echo "FAIL: $outside outside the RELRO segment" >&2
+fail=0
+if ! out=$(checks "$reference"); then
+    echo "FAIL: the reference $reference breaks a promise:" >&2
+    echo "$out" >&2
     fail=1
-elif [ "$got_relro" = no ] && [ -z "$outside" ]; then
-    echo "FAIL: the GOT is under RELRO on $arch: cmake/architectures.cmake should say so" >&2
-    fail=1
-elif [ "$got_relro" = no ]; then
-    echo "$arch: $outside outside RELRO, as Debian 12's binutils place it there for any program"
 fi
+for proof in "$@"; do
+    promise=${proof%%=*} broken=${proof#*=}
+    if out=$(checks "$broken"); then
+        echo "FAIL: the checks pass $broken, which breaks '$promise'" >&2
+        fail=1
+    elif ! printf '%s\n' "$out" | grep -qxF "FAIL: $promise"; then
+        echo "FAIL: the checks fail $broken, but not for '$promise':" >&2
+        echo "$out" >&2
+        fail=1
+    fi
+done
+if ! out=$(checks "$bin"); then
+    echo "$out" >&2
+    fail=1
+fi
+# What the toolchain gives any program here, said once.
+if [ -n "$ref_outside" ]; then
+    echo "this toolchain places ${ref_outside}outside RELRO for any program"
+fi
+echo "feature markings here: $(tr '\n' ' ' <"$work/ref-features")"
+echo "PLT sections here: $(tr '\n' ' ' <"$work/ref-plts")"
 exit $fail
