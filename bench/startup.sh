@@ -2,16 +2,19 @@
 # The whole cost of greeting is the life of its process, so it is measured
 # against programs that do the same, or nothing, in C and C++.
 #
-#   startup.sh GREETING SPAWN_BENCH [ROUNDS]   the table, with wall time;
-#                                               HARDENING holds the release flags
-#   startup.sh --guard LIMIT REQUIRED GREETING  the guard: it fails a program that needs
-#                                               more than LIMIT times the C reference's
-#                                               instructions, or a second extra system
-#                                               call. It proves itself on programs that
-#                                               must fail it and one that must pass, then
-#                                               judges greeting when REQUIRED is 1
-# CC and CXX build the references (default cc and c++): the build's own
-# compilers, so that they are built for greeting's architecture.
+#   startup.sh EXPECTED GREETING SPAWN_BENCH [ROUNDS]   the table, with wall
+#                                    time; HARDENING holds the release flags
+#   startup.sh --guard LIMIT REQUIRED EXPECTED GREETING   the guard: it fails a
+#                                    program that needs more than LIMIT times
+#                                    the C reference's instructions, or a
+#                                    second extra system call. It proves
+#                                    itself on programs that must fail it
+#                                    and one that must pass, then judges
+#                                    greeting when REQUIRED is 1
+# EXPECTED is the greeting's bytes, which every reference writes. CC and CXX
+# build the references (default cc and c++): the build's own compilers, so
+# that they are built for greeting's architecture, and as position-independent
+# executables, as greeting is, whatever the compiler's default.
 set -euo pipefail
 # The tools' output is read in English.
 export LC_ALL=C
@@ -25,10 +28,15 @@ if [ "${1:-}" = --guard ]; then
         echo "startup: no limit for this compiler in bench/CMakeLists.txt" >&2
         exit 77
     fi
+    case $required in
+        0 | 1) ;;
+        *) echo "startup: REQUIRED is '$required', not 1 or 0" >&2; exit 2 ;;
+    esac
 fi
-greeting=$1
-spawn_bench=${2:-}
-rounds=${3:-2000}
+expected=$1
+greeting=$2
+spawn_bench=${3:-}
+rounds=${4:-2000}
 
 cc=${CC:-cc}
 cxx=${CXX:-c++}
@@ -49,25 +57,36 @@ if ! strace -o /dev/null true 2>"$work/probe" && grep -q 'ptrace.*Operation not 
     exit 77
 fi
 
-# The references, a few lines each.
-printf '#include <stdio.h>\nint main(void) { puts("Hello, World\\n"); return 0; }\n' >"$work/puts.c"
+# The references, a few lines each, write the greeting as expected_output
+# holds it: its bytes as C escapes, the last line feed left to puts.
+bytes=$(od -An -v -tx1 "$expected" | tr -s ' \n' ' ')
+escaped=$(printf '%s' "$bytes" | sed 's/^ //; s/ $//; s/ /\\x/g; s/^/\\x/')
+if [ "${escaped: -4}" != '\x0a' ]; then
+    echo "startup: $expected does not end in a line feed" >&2
+    exit 1
+fi
+line=${escaped%\\x0a}
+printf '#include <stdio.h>\nint main(void) { puts("%s"); return 0; }\n' "$line" >"$work/puts.c"
 printf 'int main(void) { return 0; }\n' >"$work/empty.c"
-printf '#include <iostream>\nint main() { std::cout << "Hello, World\\n\\n"; }\n' >"$work/iostream.cpp"
-"$cc" -O2 -o "$work/c-puts" "$work/puts.c"
+printf '#include <iostream>\nint main() { std::cout << "%s"; }\n' "$escaped" >"$work/iostream.cpp"
+pie=(-fPIE -pie)
+"$cc" -O2 "${pie[@]}" -o "$work/c-puts" "$work/puts.c"
 # Side by side on one file system, so that none pays more to be read.
 cp "$greeting" "$work/greeting"
 greeting=$work/greeting
 programs=("$greeting" "$work/c-puts")
 # The reference is only fair if it does the same work.
-if ! cmp -s <("$work/c-puts") <("$greeting"); then
-    echo "startup: the C reference does not write what greeting writes" >&2
-    exit 1
-fi
+for p in "$work/c-puts" "$greeting"; do
+    if ! "$p" | cmp -s - "$expected"; then
+        echo "startup: $p does not write what $expected holds" >&2
+        exit 1
+    fi
+done
 if [ $guard = 0 ]; then
     read -r -a hardening <<<"${HARDENING:?HARDENING must hold the release build flags}"
-    "$cc" -O2 "${hardening[@]}" -o "$work/c-puts-hardened" "$work/puts.c"
-    "$cc" -O2 -o "$work/c-empty" "$work/empty.c"
-    "$cxx" -O2 -o "$work/cxx-iostream" "$work/iostream.cpp"
+    "$cc" -O2 "${pie[@]}" "${hardening[@]}" -o "$work/c-puts-hardened" "$work/puts.c"
+    "$cc" -O2 "${pie[@]}" -o "$work/c-empty" "$work/empty.c"
+    "$cxx" -O2 "${pie[@]}" -o "$work/cxx-iostream" "$work/iostream.cpp"
     programs+=("$work/c-puts-hardened" "$work/c-empty" "$work/cxx-iostream")
 fi
 
@@ -106,8 +125,8 @@ ref=$work/c-puts
 
 if [ $guard = 1 ]; then
     # One line on a program's counts, and a status of 0 when within the limits.
-    verdict() { # NAME INSTRUCTIONS SYSTEM_CALLS
-        awk -v n="$1" -v g="$2" -v gs="$3" -v r="${ins[$ref]}" -v rs="${sys[$ref]}" -v l="$limit" '
+    verdict() { # NAME INSTRUCTIONS SYSTEM_CALLS [LIMIT]
+        awk -v n="$1" -v g="$2" -v gs="$3" -v r="${ins[$ref]}" -v rs="${sys[$ref]}" -v l="${4:-$limit}" '
             BEGIN {
                 bad = 0
                 if (g > l * r) { printf "%s: %.3f x the C reference'"'"'s instructions (limit %s)\n", n, g / r, l; bad = 1 }
@@ -117,9 +136,9 @@ if [ $guard = 1 ]; then
             }'
     }
     bad=0
-    expect() { # pass|fail NAME INSTRUCTIONS SYSTEM_CALLS
+    expect() { # pass|fail NAME INSTRUCTIONS SYSTEM_CALLS [LIMIT]
         local got=fail
-        if verdict "$2" "$3" "$4"; then got=pass; fi
+        if verdict "$2" "$3" "$4" "${5:-}"; then got=pass; fi
         if [ "$got" != "$1" ]; then
             echo "FAIL: the guard should $1 $2" >&2
             bad=1
@@ -129,10 +148,10 @@ if [ $guard = 1 ]; then
     # argument puts a program just over the limit: the guard must fail it,
     # though it would pass it against greeting, were that the reference by
     # mistake. Two system calls more than the reference must fail too.
-    printf '#include <stdio.h>\n#include <stdlib.h>\nint main(int argc, char **argv) {\n    volatile long n = argc > 1 ? atol(argv[1]) : 0;\n    for (volatile long i = 0; i < n; i++) {}\n    puts("Hello, World\\n");\n    return 0;\n}\n' >"$work/costly.c"
-    printf '#define _GNU_SOURCE\n#include <stdio.h>\n#include <sys/syscall.h>\n#include <unistd.h>\nint main(void) {\n    syscall(SYS_getppid);\n    syscall(SYS_getppid);\n    puts("Hello, World\\n");\n    return 0;\n}\n' >"$work/chatty.c"
-    "$cc" -O2 -o "$work/costly" "$work/costly.c"
-    "$cc" -O2 -o "$work/chatty" "$work/chatty.c"
+    printf '#include <stdio.h>\n#include <stdlib.h>\nint main(int argc, char **argv) {\n    volatile long n = argc > 1 ? atol(argv[1]) : 0;\n    for (volatile long i = 0; i < n; i++) {}\n    puts("%s");\n    return 0;\n}\n' "$line" >"$work/costly.c"
+    printf '#define _GNU_SOURCE\n#include <stdio.h>\n#include <sys/syscall.h>\n#include <unistd.h>\nint main(void) {\n    syscall(SYS_getppid);\n    syscall(SYS_getppid);\n    puts("%s");\n    return 0;\n}\n' "$line" >"$work/chatty.c"
+    "$cc" -O2 "${pie[@]}" -o "$work/costly" "$work/costly.c"
+    "$cc" -O2 "${pie[@]}" -o "$work/chatty" "$work/chatty.c"
     base=$(instructions "$work/costly" 0)
     more=$(instructions "$work/costly" 10000)
     c_puts=$work/c-puts
@@ -145,6 +164,20 @@ if [ $guard = 1 ]; then
     expect pass "the C reference itself" "${ins[$c_puts]}" "${sys[$c_puts]}"
     expect fail "a program 2 per cent over the limit" "$costly" "$costly_sys"
     expect fail "a program with two more system calls" "$chatty" "$chatty_sys"
+    # Judged against a limit just under its own ratio, greeting must fail.
+    under=$(awk -v g="${ins[$greeting]}" -v r="${ins[$c_puts]}" 'BEGIN { printf "%.4f", g / r - 0.001 }')
+    expect fail "greeting against a limit of $under, just under its ratio" \
+        "${ins[$greeting]}" "${sys[$greeting]}" "$under"
+    # The figures are the clean environment's, whatever the caller's holds.
+    export STARTUP_GUARD_PADDING
+    STARTUP_GUARD_PADDING=$(printf '%4096s' '')
+    padded=$(instructions "$c_puts")
+    unset STARTUP_GUARD_PADDING
+    if [ "$padded" != "${ins[$c_puts]}" ]; then
+        echo "FAIL: the C reference costs $padded instructions in a larger environment," \
+            "${ins[$c_puts]} in the caller's own: the measure is not its own" >&2
+        bad=1
+    fi
     if [ "$required" = 1 ]; then
         verdict greeting "${ins[$greeting]}" "${sys[$greeting]}" || bad=1
     else
