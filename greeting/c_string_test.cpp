@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -60,6 +61,20 @@ void expect_report(const Ending& e, const std::string& line) {
         EXPECT_EQ(e.err.substr(at - 1), "\n" + line);
     } else {
         EXPECT_EQ(e.err, line);
+    }
+}
+
+// Its reports are among those that the program's man page is held to.
+TEST(Documented, ItsReportsAreListed) {
+    const std::vector<Report> listed = expected_reports(EXPECTED_REPORTS);
+    for (const char* line : {malloc_report, index_report}) {
+        EXPECT_TRUE(std::find(listed.begin(), listed.end(), Report{2, line}) != listed.end())
+            << line;
+    }
+    for (const Report& r : listed) {
+        if (r.line.starts_with("panic: ")) {
+            EXPECT_EQ(r.line, index_report);
+        }
     }
 }
 

@@ -69,6 +69,22 @@ bool starts_with(const std::string& s, const std::string& head) {
     return s.rfind(head, 0) == 0;
 }
 
+std::vector<Report> expected_reports(const char* path) {
+    const std::string text = file_bytes(path);
+    std::vector<Report> reports;
+    for (std::size_t at = 0, end = 0; (end = text.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+        const std::size_t space = text.find(' ', at);
+        if (space == std::string::npos || space > end) {
+            ADD_FAILURE() << path << ": not a status and a line: " << text.substr(at, end - at);
+            continue;
+        }
+        reports.push_back(
+            Report{std::stoi(text.substr(at, space - at)), text.substr(space + 1, end - space)});
+    }
+    return reports;
+}
+
 std::string temp_dir() {
     const char* dir = std::getenv("TMPDIR");
     return dir != nullptr && *dir != '\0' ? dir : "/tmp";

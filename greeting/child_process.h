@@ -67,6 +67,15 @@ std::string file_bytes(const char* path);
 
 bool starts_with(const std::string& s, const std::string& head);
 
+// A line of expected_reports: an exit status and the report line, with its
+// line feed, that the program may end with.
+struct Report {
+    int status = 0;
+    std::string line;
+    bool operator==(const Report&) const = default;
+};
+std::vector<Report> expected_reports(const char* path);
+
 // Where a sandboxed builder wants temporary files: TMPDIR, else /tmp.
 std::string temp_dir();
 

@@ -144,7 +144,7 @@ TEST_P(Runs, EndAsDocumented) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::Values(
+const std::vector<Case> runs{
     Case{.name = "Pipe", .greeted = true},
     Case{.name = "RegularFile", .out = a_file, .greeted = true},
     Case{.name = "Terminal", .out = a_terminal, .greeted = true},
@@ -193,9 +193,37 @@ INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::Values(
     Case{.name = "NoMemoryReportToAGoneReader", .err_to = reader_gone, .status = 2,
          .how = {.env = {no_memory}}},
     Case{.name = "DeviceFullReportToAGoneReader", .out = dev_full, .err_to = reader_gone,
-         .status = 2}),
-    name_of<Case>);
+         .status = 2},
+};
 // clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::ValuesIn(runs), name_of<Case>);
+
+// The table and the man page agree on how a run may end: the statuses and
+// the lines of expected_reports, which the man page is held to. Each row
+// ends with a status and a report written there, and each fatal error
+// written there is a row's; the panic is CString's, tested beside it.
+TEST(Documented, EveryEndingOfTheTableIsListedAndEveryFatalErrorListedIsTested) {
+    const std::vector<Report> listed = expected_reports(EXPECTED_REPORTS);
+    ASSERT_FALSE(listed.empty());
+    for (const Case& c : runs) {
+        SCOPED_TRACE(c.name);
+        if (c.status == 0) {
+            EXPECT_EQ(c.err, "");
+        } else if (!c.err.empty()) {
+            EXPECT_TRUE(std::find(listed.begin(), listed.end(), Report{c.status, c.err}) !=
+                        listed.end())
+                << c.status << " " << c.err;
+        }
+    }
+    for (const Report& r : listed) {
+        if (r.line.starts_with("fatal error: ")) {
+            EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const Case& c) {
+                return c.err == r.line && c.status == r.status;
+            })) << r.line;
+        }
+    }
+}
 
 // Under strace, which records the program's system calls or makes one of
 // them fail.
