@@ -38,3 +38,32 @@ function(greeting_architecture column value prefix)
         endif()
     endforeach()
 endfunction()
+
+# Run as a script, it lists what the project's other files take from the
+# table: PRINT=names, the architectures a cross preset is named for (all but
+# amd64); PRINT=compilers, the packages of their cross compilers that apt
+# knows here, as a release may lack some.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    set(words "")
+    foreach(row IN LISTS greeting_architectures)
+        separate_arguments(row UNIX_COMMAND "${row}")
+        list(GET row 0 name)
+        list(GET row 2 triplet)
+        if(name STREQUAL "amd64")
+            continue()
+        elseif(PRINT STREQUAL "names")
+            list(APPEND words ${name})
+        elseif(PRINT STREQUAL "compilers")
+            execute_process(COMMAND apt-cache show --no-all-versions g++-${triplet}
+                RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+            if(NOT missing)
+                list(APPEND words g++-${triplet})
+            endif()
+        else()
+            message(FATAL_ERROR "usage: cmake -DPRINT=names|compilers -P ${CMAKE_CURRENT_LIST_FILE}")
+        endif()
+    endforeach()
+    list(JOIN words " " words)
+    # message() writes to standard error; the list is for a command line.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${words}")
+endif()
