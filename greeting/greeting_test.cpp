@@ -82,7 +82,10 @@ TEST_P(Runs, EndAsDocumented) {
     if (c.fault.call != nullptr && why != nullptr) {
         GTEST_SKIP() << why;
     }
-    if (SANITIZED && !c.how.env.empty()) {
+    const bool preloads = std::any_of(c.how.env.begin(), c.how.env.end(), [](const std::string& v) {
+        return v.starts_with("LD_PRELOAD=");
+    });
+    if (SANITIZED && preloads) {
         GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
     }
     Ends out;

@@ -1,12 +1,12 @@
 #include "report.h"
 
+#include <string.h>  // strerror_r: POSIX's, not C++'s
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "text.h"
 
