@@ -55,7 +55,7 @@ checks() {
     m=$1 c=$2
     fail=0
     has() {
-        if ! grep -q${3:-}F -- "$2" "$1"; then
+        if ! grep -q"${3:-}"F -- "$2" "$1"; then
             echo "FAIL: $1 does not quote '$2', from $expected"
             fail=1
         fi
