@@ -40,9 +40,10 @@ function(greeting_architecture column value prefix)
 endfunction()
 
 # Run as a script, it lists what the project's other files take from the
-# table: PRINT=names, the architectures a cross preset is named for (all but
-# amd64); PRINT=compilers, the packages of their cross compilers that apt
-# knows here, as a release may lack some.
+# table, for every architecture but amd64: PRINT=names, the architectures
+# that a cross preset is named for; PRINT=triplets, their GNU triplets;
+# PRINT=compilers, the packages of their cross compilers that apt knows
+# here, as a release may lack some.
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     set(words "")
     foreach(row IN LISTS greeting_architectures)
@@ -53,6 +54,8 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
             continue()
         elseif(PRINT STREQUAL "names")
             list(APPEND words ${name})
+        elseif(PRINT STREQUAL "triplets")
+            list(APPEND words ${triplet})
         elseif(PRINT STREQUAL "compilers")
             execute_process(COMMAND apt-cache show --no-all-versions g++-${triplet}
                 RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
@@ -60,7 +63,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
                 list(APPEND words g++-${triplet})
             endif()
         else()
-            message(FATAL_ERROR "usage: cmake -DPRINT=names|compilers -P ${CMAKE_CURRENT_LIST_FILE}")
+            message(FATAL_ERROR "usage: cmake -DPRINT=names|triplets|compilers -P ${CMAKE_CURRENT_LIST_FILE}")
         endif()
     endforeach()
     list(JOIN words " " words)

@@ -10,7 +10,10 @@ if(GREETING_LINT)
     # for each edit, and find nothing the compiler's warnings miss.
     set(light_clang_tidy ${CMAKE_CXX_CLANG_TIDY}
         --checks=-clang-analyzer-*,-cert-dcl37-c,-cert-dcl51-cpp,-cert-msc32-c,-cert-msc51-cpp)
+    # Newer cppchecks tell, as information, where they limit their analysis;
+    # that is no finding, and must not fail the build.
     set(cppcheck_options --quiet --enable=warning,style,performance,portability --inline-suppr
+        --suppress=normalCheckLevelMaxBranches
         --suppress=missingIncludeSystem --library=posix --error-exitcode=1)
     set(CMAKE_CXX_CPPCHECK ${CPPCHECK} ${cppcheck_options} --library=googletest
         --suppressions-list=${PROJECT_SOURCE_DIR}/.cppcheck-suppressions)

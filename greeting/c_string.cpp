@@ -9,8 +9,18 @@
 #include "text.h"
 
 namespace {
+
 constexpr std::uint64_t max_len = std::uint64_t{1} << 30;
+
+// The block that libc gave, or the fatal report where it gave none.
+void* given(void* block) {
+    if (block == nullptr) {
+        fatal(text("runtime: C malloc failed"));
+    }
+    return block;
 }
+
+}  // namespace
 
 void* cmalloc(std::uint64_t size) {
     // Where size_t is narrower, a size that it cannot hold is a block that
@@ -21,10 +31,7 @@ void* cmalloc(std::uint64_t size) {
     if (p == nullptr && size == 0) {
         p = std::malloc(1);
     }
-    if (p == nullptr) {
-        fatal(text("runtime: C malloc failed"));
-    }
-    return p;
+    return given(p);
 }
 
 char* CString(Text s) {

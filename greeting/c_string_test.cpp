@@ -98,7 +98,7 @@ std::string all_bytes() {
 }
 
 struct Case {
-    const char* name;
+    const char* name = "";
     std::string bytes;
 };
 
@@ -160,9 +160,9 @@ TEST_F(Heap, ZeroBytesAsksForOneWhenLibcAnswersNull) {
 // Sizes that libc cannot serve: each ends with the malloc report, never
 // with a smaller block.
 struct Refused {
-    const char* name;
-    std::uint64_t size;
-    bool heap_empty;  // every malloc answers null
+    const char* name = "";
+    std::uint64_t size = 0;
+    bool heap_empty = false;  // every malloc answers null
 };
 
 void PrintTo(const Refused& r, std::ostream* os) {

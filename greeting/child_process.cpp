@@ -117,12 +117,8 @@ int temp_file(std::string& path) {
 
 // A NULL-terminated array of pointers into words, for exec.
 std::vector<char*> pointers(std::vector<std::string>& words) {
-    std::vector<char*> p;
-    p.reserve(words.size() + 1);
-    for (auto& w : words) {
-        p.push_back(w.data());
-    }
-    p.push_back(nullptr);
+    std::vector<char*> p(words.size() + 1, nullptr);
+    std::transform(words.begin(), words.end(), p.begin(), [](std::string& w) { return w.data(); });
     return p;
 }
 

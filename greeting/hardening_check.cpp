@@ -1,7 +1,7 @@
 // What the build promises of the code it ships, as the compiler itself sees
 // it: a build that lost one of these protections fails here, whichever line
 // of the build was to ask for it. It defines nothing.
-#include <cstdio>  // glibc's features.h, which settles the fortify level
+#include <features.h>  // glibc's, which settles the fortify level
 
 #ifndef __SSP_STRONG__
 #error "built without -fstack-protector-strong"

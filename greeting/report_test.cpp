@@ -14,8 +14,8 @@
 namespace {
 
 struct Error {
-    const char* name;
-    int err;
+    const char* name = "";
+    int err = 0;
 };
 
 void PrintTo(const Error& e, std::ostream* os) {
