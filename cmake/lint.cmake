@@ -4,11 +4,13 @@ option(GREETING_LINT "Run clang-tidy and cppcheck on every file" OFF)
 if(GREETING_LINT)
     find_program(CLANG_TIDY clang-tidy REQUIRED)
     find_program(CPPCHECK cppcheck REQUIRED)
-    set(CMAKE_CXX_CLANG_TIDY ${CLANG_TIDY} --quiet --warnings-as-errors=*)
-    # Tests and the benchmark skip the static analyser and the aliases of
-    # checks that run anyway: over GoogleTest's macros they cost a minute
-    # for each edit, and find nothing the compiler's warnings miss.
-    set(light_clang_tidy ${CMAKE_CXX_CLANG_TIDY}
+    # The program's own code gets every check (lint_program_clang_tidy, on
+    # its targets); the tests and the benchmark skip the static analyser and
+    # the aliases of checks that run anyway: over GoogleTest's macros they
+    # cost a minute for each edit, and find nothing the compiler's warnings
+    # miss.
+    set(lint_program_clang_tidy ${CLANG_TIDY} --quiet --warnings-as-errors=*)
+    set(CMAKE_CXX_CLANG_TIDY ${lint_program_clang_tidy}
         --checks=-clang-analyzer-*,-cert-dcl37-c,-cert-dcl51-cpp,-cert-msc32-c,-cert-msc51-cpp)
     # Newer cppchecks tell, as information, where they limit their analysis;
     # that is no finding, and must not fail the build.

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "child_process.h"
+#include "child.h"
 #include "text.h"
 
 // Linked with --wrap=malloc: every malloc call of the code under test comes
@@ -37,7 +37,27 @@ extern "C" void* __wrap_malloc(std::size_t size) {
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 
+namespace rows {
+
+struct Case {
+    const char* name = "";
+    std::string bytes;
+};
+
+// Sizes that libc cannot serve: each ends with the malloc report, never
+// with a smaller block.
+struct Refused {
+    const char* name = "";
+    std::uint64_t size = 0;
+    bool heap_empty = false;  // every malloc answers null
+};
+
+}  // namespace rows
+
 namespace {
+
+using rows::Case;
+using rows::Refused;
 
 constexpr std::int64_t limit = std::int64_t{1} << 30;
 
@@ -53,7 +73,7 @@ constexpr const char* index_report = "panic: runtime error: index out of range\n
 
 // Ended with status 2 after the report line. A sanitizer may warn of an
 // impossible request before the report comes.
-void expect_report(const Ending& e, const std::string& line) {
+void expect_report(const child::Outcome& e, const std::string& line) {
     EXPECT_EQ(e.signal, 0);
     EXPECT_EQ(e.status, 2);
     if (SANITIZED && e.err.size() > line.size()) {
@@ -66,12 +86,12 @@ void expect_report(const Ending& e, const std::string& line) {
 
 // Its reports are among those that the program's man page is held to.
 TEST(Documented, ItsReportsAreListed) {
-    const std::vector<Report> listed = expected_reports(EXPECTED_REPORTS);
+    const std::vector<child::Report> listed = child::expected_reports(EXPECTED_REPORTS);
     for (const char* line : {malloc_report, index_report}) {
-        EXPECT_TRUE(std::find(listed.begin(), listed.end(), Report{2, line}) != listed.end())
+        EXPECT_TRUE(std::find(listed.begin(), listed.end(), child::Report{2, line}) != listed.end())
             << line;
     }
-    for (const Report& r : listed) {
+    for (const child::Report& r : listed) {
         if (r.line.starts_with("panic: ")) {
             EXPECT_EQ(r.line, index_report);
         }
@@ -97,16 +117,6 @@ std::string all_bytes() {
     return s;
 }
 
-struct Case {
-    const char* name = "";
-    std::string bytes;
-};
-
-// Names the case in test listings, instead of its bytes.
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Converts : public Heap, public testing::WithParamInterface<Case> {};
 
 TEST_P(Converts, CopiesEveryByteAndAppendsNul) {
@@ -125,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, Converts,
                                          Case{"Line", "a line\n"},
                                          Case{"NulInside", std::string("ab\0cd", 5)},
                                          Case{"AllBytes", all_bytes()}),
-                         name_of<Case>);
+                         rows::name_of<Case>);
 
 TEST_F(Heap, LibcSeesTheStringEndAtAnInnerNul) {
     char* p = CString(text("ab\0cd"));
@@ -157,25 +167,13 @@ TEST_F(Heap, ZeroBytesAsksForOneWhenLibcAnswersNull) {
     release(p);
 }
 
-// Sizes that libc cannot serve: each ends with the malloc report, never
-// with a smaller block.
-struct Refused {
-    const char* name = "";
-    std::uint64_t size = 0;
-    bool heap_empty = false;  // every malloc answers null
-};
-
-void PrintTo(const Refused& r, std::ostream* os) {
-    *os << r.name;
-}
-
 class Unservable : public Heap, public testing::WithParamInterface<Refused> {};
 
 TEST_P(Unservable, EndsWithMallocReport) {
     null_always = GetParam().heap_empty;
     // Hidden from the optimiser, which would warn of the size it sees.
     const volatile std::uint64_t size = GetParam().size;
-    expect_report(in_child([&] { seen = cmalloc(size); }), malloc_report);
+    expect_report(child::in_fork([&] { seen = cmalloc(size); }), malloc_report);
 }
 
 std::vector<Refused> refused() {
@@ -192,29 +190,26 @@ std::vector<Refused> refused() {
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Unservable, testing::ValuesIn(refused()),
-                         [](const testing::TestParamInfo<Refused>& r) {
-                             return std::string(r.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, Unservable, testing::ValuesIn(refused()), rows::name_of<Refused>);
 
 TEST_F(Heap, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
     null_always = true;
     // The source is unreadable: a copy before the report would crash instead.
-    expect_report(in_child([&] { seen = CString(Text{nullptr, 13}); }), malloc_report);
+    expect_report(child::in_fork([&] { seen = CString(Text{nullptr, 13}); }), malloc_report);
 }
 
 TEST_F(Heap, TextTooLongForAnyBlockEndsWithMallocReport) {
     // Hidden from the optimiser, which would warn of the size it sees. The
     // source is unreadable, as above.
     const volatile std::int64_t too_long = INT64_MAX;
-    expect_report(in_child([&] { seen = CString(Text{nullptr, too_long}); }), malloc_report);
+    expect_report(child::in_fork([&] { seen = CString(Text{nullptr, too_long}); }), malloc_report);
 }
 
 TEST_F(Heap, NegativeLengthNeverCopiesPastTheBlock) {
     // -1 asks for a block of 0 bytes; a copy before the length is judged
     // would write past it.
     const char byte = 'x';
-    expect_report(in_child([&] { seen = CString(Text{&byte, -1}); }), index_report);
+    expect_report(child::in_fork([&] { seen = CString(Text{&byte, -1}); }), index_report);
 }
 
 // A gigabyte of zero pages as a source costs next to no memory, but it
@@ -260,7 +255,7 @@ TEST_F(Huge, LongestTextConverts) {
 }
 
 TEST_F(Huge, TooLongTextEndsWithIndexReport) {
-    expect_report(in_child([&] { seen = CString(Text{src, limit}); }), index_report);
+    expect_report(child::in_fork([&] { seen = CString(Text{src, limit}); }), index_report);
 }
 
 }  // namespace

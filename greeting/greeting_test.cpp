@@ -10,29 +10,41 @@
 
 #include <gtest/gtest.h>
 
-#include "child_process.h"
+#include "child.h"
+#include "program.h"
 
 namespace {
 
-const Program greeting{GREETING_BIN, STRACE_BIN};
+using child::Outcome;
+using child::Report;
+using program::a_file;
+using program::a_pipe;
+using program::a_socket;
+using program::a_terminal;
+using program::Channel;
+using program::closed;
+using program::read_end_of_a_pipe;
+using program::reader_gone;
+using program::Start;
+using program::Trace;
 
 // The greeting, from the one file that every test of it compares with.
 const std::string& greeting_bytes() {
-    static const std::string bytes = file_bytes(EXPECTED_OUTPUT);
+    static const std::string bytes = child::file_bytes(EXPECTED_OUTPUT);
     return bytes;
 }
 
-Ends dev_full() {
-    return opened("/dev/full", O_WRONLY);
+Channel dev_full() {
+    return program::opened("/dev/full", O_WRONLY);
 }
-Ends dev_null_read_only() {
-    return opened("/dev/null", O_RDONLY);
+Channel dev_null_read_only() {
+    return program::opened("/dev/null", O_RDONLY);
 }
-Ends root_directory() {
-    return opened("/", O_RDONLY | O_DIRECTORY);
+Channel root_directory() {
+    return program::opened("/", O_RDONLY | O_DIRECTORY);
 }
-Ends dev_null_path_only() {
-    return opened("/dev/null", O_PATH);
+Channel dev_null_path_only() {
+    return program::opened("/dev/null", O_PATH);
 }
 
 // A C library whose heap has nothing to give, and one whose heap has room
@@ -43,6 +55,10 @@ constexpr const char* no_memory_report = "fatal error: runtime: C malloc failed\
 constexpr const char* enospc_report = "fatal error: write error: No space left on device\n";
 constexpr const char* ebadf_report = "fatal error: write error: Bad file descriptor\n";
 constexpr const char* eio_report = "fatal error: write error: Input/output error\n";
+
+}  // namespace
+
+namespace rows {
 
 // A system call made to fail: the first whose line starts with call.
 struct Fault {
@@ -55,19 +71,21 @@ struct Fault {
 // NOLINTBEGIN(readability-redundant-member-init)
 struct Case {
     const char* name = "";
-    Ends (*out)() = a_pipe;     // its standard output
-    Ends (*err_to)() = a_pipe;  // its standard error, read back as err
-    bool greeted = false;       // the whole greeting reached out
+    Channel (*out)() = a_pipe;     // its standard output
+    Channel (*err_to)() = a_pipe;  // its standard error, read back as err
+    bool greeted = false;          // the whole greeting reached out
     int status = 0;
     std::string err = {};
-    How how = {};
+    Start start = {};
     Fault fault = {};
 };
 // NOLINTEND(readability-redundant-member-init)
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+}  // namespace rows
+
+namespace {
+
+using rows::Case;
 
 class Runs : public testing::TestWithParam<Case> {};
 
@@ -78,41 +96,41 @@ class Runs : public testing::TestWithParam<Case> {};
 // failure part way leaves no fragment.
 TEST_P(Runs, EndAsDocumented) {
     const Case& c = GetParam();
-    const char* why = cannot_trace(greeting);
+    const char* why = program::cannot_trace();
     if (c.fault.call != nullptr && why != nullptr) {
         GTEST_SKIP() << why;
     }
-    const bool preloads = std::any_of(c.how.env.begin(), c.how.env.end(), [](const std::string& v) {
-        return v.starts_with("LD_PRELOAD=");
-    });
+    const bool preloads =
+        std::any_of(c.start.env.begin(), c.start.env.end(),
+                    [](const std::string& v) { return v.starts_with("LD_PRELOAD="); });
     if (SANITIZED && preloads) {
         GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
     }
-    Ends out;
-    Ends err;
-    set_up(c.out, out);
-    set_up(c.err_to, err);
+    Channel out;
+    Channel err;
+    program::set_up(c.out, out);
+    program::set_up(c.err_to, err);
     if (IsSkipped() || HasFatalFailure()) {
         return;
     }
     std::vector<std::string> options;
     if (c.fault.call != nullptr) {
         // Found in a first run, the call fails in a second.
-        const Trace first = traced(greeting, out, err, {}, c.how);
-        const std::size_t i = find(first.calls, c.fault.call);
+        const Trace first = program::traced(out, err, {}, c.start);
+        const std::size_t i = program::first_call(first.calls, c.fault.call);
         ASSERT_LT(i, first.calls.size()) << "no call starting " << c.fault.call;
-        options = failing(first.calls, i, c.fault.err);
-        set_up(c.out, out);
-        set_up(c.err_to, err);
+        options = program::failing(first.calls, i, c.fault.err);
+        program::set_up(c.out, out);
+        program::set_up(c.err_to, err);
         if (HasFatalFailure()) {
             return;
         }
     }
     Trace t;
     if (why == nullptr) {
-        t = traced(greeting, out, err, options, c.how);
+        t = program::traced(out, err, options, c.start);
     } else {
-        t.got = run(greeting, out, err, c.how);
+        t.got = program::run(out, err, c.start);
     }
     EXPECT_EQ(t.got.out, c.greeted ? greeting_bytes() : "");
     EXPECT_EQ(t.got.status, c.status);
@@ -121,24 +139,25 @@ TEST_P(Runs, EndAsDocumented) {
         return;
     }
 
-    const std::vector<std::string> on_out = writes_to(t, 1);
+    const std::vector<std::string> on_out = program::writes_to(t, 1);
     EXPECT_LE(on_out.size(), 1U) << testing::PrintToString(on_out);
     if (c.greeted) {
         ASSERT_EQ(on_out.size(), 1U);
-        EXPECT_EQ(answer(on_out[0]), "= " + std::to_string(greeting_bytes().size()));
+        EXPECT_EQ(program::answer(on_out[0]), "= " + std::to_string(greeting_bytes().size()));
     }
-    const std::vector<std::string> on_err = writes_to(t, 2);
+    const std::vector<std::string> on_err = program::writes_to(t, 2);
     EXPECT_LE(on_err.size(), 1U) << testing::PrintToString(on_err);
     if (!c.err.empty()) {
         ASSERT_EQ(on_err.size(), 1U);
-        EXPECT_EQ(answer(on_err[0]), "= " + std::to_string(c.err.size()));
+        EXPECT_EQ(program::answer(on_err[0]), "= " + std::to_string(c.err.size()));
     }
     // From the program's own first call on: with standard output closed, the
     // loader's files take descriptor 1 before.
     std::vector<std::string> looks;
-    for (std::size_t i = find(t.calls, "rt_sigaction(SIGPIPE"); i < t.calls.size(); ++i) {
+    for (std::size_t i = program::first_call(t.calls, "rt_sigaction(SIGPIPE"); i < t.calls.size();
+         ++i) {
         for (const char* head : {"newfstatat(1,", "fstat64(1,", "statx(1,", "ioctl(1,"}) {
-            if (starts_with(t.calls[i].line, head)) {
+            if (t.calls[i].line.starts_with(head)) {
                 looks.push_back(t.calls[i].line);
             }
         }
@@ -152,14 +171,14 @@ const std::vector<Case> runs{
     Case{.name = "RegularFile", .out = a_file, .greeted = true},
     Case{.name = "Terminal", .out = a_terminal, .greeted = true},
     // Arguments and the environment change nothing.
-    Case{.name = "Options", .greeted = true, .how = {.args = {"--help", "--version", "-n"}}},
-    Case{.name = "Operands", .greeted = true, .how = {.args = {"Goodbye", "", "--", "x"}}},
+    Case{.name = "Options", .greeted = true, .start = {.args = {"--help", "--version", "-n"}}},
+    Case{.name = "Operands", .greeted = true, .start = {.args = {"Goodbye", "", "--", "x"}}},
     Case{.name = "Locale", .greeted = true,
-         .how = {.env = {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}}},
+         .start = {.env = {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}}},
     Case{.name = "Posix", .greeted = true,
-         .how = {.env = {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}}},
+         .start = {.env = {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}}},
     Case{.name = "MallocSettings", .greeted = true,
-         .how = {.env = {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}},
+         .start = {.env = {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}},
     // The caller threw the output away: silent success.
     Case{.name = "Closed", .out = closed},
     Case{.name = "ReaderGone", .out = reader_gone},
@@ -179,35 +198,35 @@ const std::vector<Case> runs{
          .fault = {"close(1)", "EIO"}},
     Case{.name = "DeviceFullAndCloseSaysBadDescriptor", .out = dev_full, .status = 2,
          .err = enospc_report, .fault = {"close(1)", "EBADF"}},
-    Case{.name = "NoMemory", .status = 2, .err = no_memory_report, .how = {.env = {no_memory}}},
+    Case{.name = "NoMemory", .status = 2, .err = no_memory_report, .start = {.env = {no_memory}}},
     // A report leaves in one write whatever standard error is open as, even
     // with no heap left for a stream of its own.
     Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .status = 2,
-         .err = no_memory_report, .how = {.env = {no_memory}}},
+         .err = no_memory_report, .start = {.env = {no_memory}}},
     Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .status = 2,
-         .err = no_memory_report, .how = {.env = {no_memory}}},
+         .err = no_memory_report, .start = {.env = {no_memory}}},
     Case{.name = "WriteErrorReportToAReadWriteFile", .out = dev_full, .err_to = a_file,
-         .status = 2, .err = enospc_report, .how = {.env = {small_heap}}},
+         .status = 2, .err = enospc_report, .start = {.env = {small_heap}}},
     Case{.name = "WriteErrorReportToASocket", .out = dev_full, .err_to = a_socket, .status = 2,
-         .err = enospc_report, .how = {.env = {small_heap}}},
+         .err = enospc_report, .start = {.env = {small_heap}}},
     Case{.name = "WriteErrorReportToATerminal", .out = dev_full, .err_to = a_terminal,
-         .status = 2, .err = enospc_report, .how = {.env = {small_heap}}},
+         .status = 2, .err = enospc_report, .start = {.env = {small_heap}}},
     // A report that nobody reads still ends with status 2, not a signal.
     Case{.name = "NoMemoryReportToAGoneReader", .err_to = reader_gone, .status = 2,
-         .how = {.env = {no_memory}}},
+         .start = {.env = {no_memory}}},
     Case{.name = "DeviceFullReportToAGoneReader", .out = dev_full, .err_to = reader_gone,
          .status = 2},
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::ValuesIn(runs), name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::ValuesIn(runs), rows::name_of<Case>);
 
 // The table and the man page agree on how a run may end: the statuses and
 // the lines of expected_reports, which the man page is held to. Each row
 // ends with a status and a report written there, and each fatal error
 // written there is a row's; the panic is CString's, tested beside it.
 TEST(Documented, EveryEndingOfTheTableIsListedAndEveryFatalErrorListedIsTested) {
-    const std::vector<Report> listed = expected_reports(EXPECTED_REPORTS);
+    const std::vector<Report> listed = child::expected_reports(EXPECTED_REPORTS);
     ASSERT_FALSE(listed.empty());
     for (const Case& c : runs) {
         SCOPED_TRACE(c.name);
@@ -233,7 +252,7 @@ TEST(Documented, EveryEndingOfTheTableIsListedAndEveryFatalErrorListedIsTested) 
 class Traced : public testing::Test {
 protected:
     void SetUp() override {
-        if (const char* why = cannot_trace(greeting)) {
+        if (const char* why = program::cannot_trace()) {
             GTEST_SKIP() << why;
         }
     }
@@ -244,23 +263,24 @@ protected:
 // stays blocked, even when it is already pending.
 TEST_F(Traced, RefusedDispositionBlocksTheBrokenPipeAlone) {
     // A pending signal stays pending across the exec.
-    const How pending{.via = {WITH_PENDING_TERM}};
-    const Trace first = traced(greeting, a_pipe(), a_pipe(), {}, pending);
+    const Start pending{.via = {WITH_PENDING_TERM}};
+    const Trace first = program::traced(a_pipe(), a_pipe(), {}, pending);
     ASSERT_EQ(first.got.status, 0) << first.got.err;
-    const std::size_t i = find(first.calls, "rt_sigaction(SIGPIPE");
+    const std::size_t i = program::first_call(first.calls, "rt_sigaction(SIGPIPE");
     ASSERT_LT(i, first.calls.size()) << "no rt_sigaction(SIGPIPE";
-    const std::vector<std::string> refused = failing(first.calls, i, "EPERM");
+    const std::vector<std::string> refused = program::failing(first.calls, i, "EPERM");
 
-    const Trace gone = traced(greeting, reader_gone(), a_pipe(), refused, pending);
+    const Trace gone = program::traced(reader_gone(), a_pipe(), refused, pending);
     EXPECT_EQ(gone.got.status, 0);
     EXPECT_EQ(gone.got.err, "");
 
-    const Trace read = traced(greeting, a_pipe(), a_pipe(), refused, pending);
+    const Trace read = program::traced(a_pipe(), a_pipe(), refused, pending);
     EXPECT_EQ(read.got.out, greeting_bytes());
     EXPECT_EQ(read.got.status, 0);
     EXPECT_EQ(read.got.err, "");
     std::vector<std::string> masks;
-    for (std::size_t j = find(read.calls, "rt_sigaction(SIGPIPE"); j < read.calls.size(); ++j) {
+    for (std::size_t j = program::first_call(read.calls, "rt_sigaction(SIGPIPE");
+         j < read.calls.size(); ++j) {
         if (read.calls[j].name == "rt_sigprocmask") {
             masks.push_back(read.calls[j].line.substr(0, read.calls[j].line.find(']') + 1));
         }
@@ -287,15 +307,17 @@ TEST_F(Traced, EveryFailingCallEndsAsDocumented) {
     };
     const std::vector<std::string> others{"EIO", "EPERM", "ENOMEM"};
 
-    const Trace first = traced(greeting, a_pipe(), a_pipe(), {});
+    const Trace first = program::traced(a_pipe(), a_pipe(), {});
     ASSERT_EQ(first.got.status, 0) << first.got.err;
-    const std::vector<Syscall>& calls = first.calls;
+    const std::vector<program::Syscall>& calls = first.calls;
     std::size_t tried = 0;
-    for (std::size_t i = find(calls, "rt_sigaction(SIGPIPE"); i < calls.size(); ++i) {
+    for (std::size_t i = program::first_call(calls, "rt_sigaction(SIGPIPE"); i < calls.size();
+         ++i) {
         const auto known = errors.find(calls[i].name);
         for (const std::string& err : known != errors.end() ? known->second : others) {
             SCOPED_TRACE(calls[i].line + " failing with " + err);
-            const Ending got = traced(greeting, a_pipe(), a_pipe(), failing(calls, i, err)).got;
+            const Outcome got =
+                program::traced(a_pipe(), a_pipe(), program::failing(calls, i, err)).got;
             ++tried;
             if (got.status == 0) {
                 EXPECT_EQ(got.err, "");
@@ -307,8 +329,7 @@ TEST_F(Traced, EveryFailingCallEndsAsDocumented) {
                 EXPECT_EQ(got.status, 2);
                 EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
                 EXPECT_TRUE(!got.err.empty() && got.err.back() == '\n') << got.err;
-                EXPECT_TRUE(starts_with(got.err, "fatal error: ") ||
-                            starts_with(got.err, "panic: "))
+                EXPECT_TRUE(got.err.starts_with("fatal error: ") || got.err.starts_with("panic: "))
                     << got.err;
             }
         }

@@ -8,19 +8,21 @@
 
 #include <gtest/gtest.h>
 
-#include "child_process.h"
+#include "child.h"
 #include "text.h"
 
-namespace {
+namespace rows {
 
 struct Error {
     const char* name = "";
     int err = 0;
 };
 
-void PrintTo(const Error& e, std::ostream* os) {
-    *os << e.name;
-}
+}  // namespace rows
+
+namespace {
+
+using rows::Error;
 
 class Reports : public testing::TestWithParam<Error> {};
 
@@ -28,7 +30,7 @@ class Reports : public testing::TestWithParam<Error> {};
 // program never leaves the C locale), those it has no text for included.
 TEST_P(Reports, WriteErrorNamesTheErrorAsTheCLibraryDoes) {
     const int err = GetParam().err;
-    const Ending e = in_child([err] { write_error(err); });
+    const child::Outcome e = child::in_fork([err] { write_error(err); });
     EXPECT_EQ(e.signal, 0);
     EXPECT_EQ(e.status, 2);
     EXPECT_EQ(e.err, std::string("fatal error: write error: ") + std::strerror(err) + "\n");
@@ -39,11 +41,12 @@ INSTANTIATE_TEST_SUITE_P(Errors, Reports,
                                          Error{"InputOutput", EIO}, Error{"Zero", 0},
                                          Error{"Unknown", 9999}, Error{"Negative", -1},
                                          Error{"Lowest", INT_MIN}),
-                         name_of<Error>);
+                         rows::name_of<Error>);
 
 TEST(Report, FatalAndPanicAreOneLineEach) {
-    EXPECT_EQ(in_child([] { fatal(text("a message")); }).err, "fatal error: a message\n");
-    EXPECT_EQ(in_child([] { panic(text("an error")); }).err, "panic: runtime error: an error\n");
+    EXPECT_EQ(child::in_fork([] { fatal(text("a message")); }).err, "fatal error: a message\n");
+    EXPECT_EQ(child::in_fork([] { panic(text("an error")); }).err,
+              "panic: runtime error: an error\n");
 }
 
 }  // namespace

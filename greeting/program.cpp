@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "program.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -7,7 +7,6 @@
 #include <stdlib.h>  // mkostemp
 #include <sys/socket.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,96 +21,19 @@
 
 #include <gtest/gtest.h>
 
-#if SANITIZED
-// The sanitizers' settings for every run of a test, by ctest or by hand:
-// a request that the heap cannot serve answers null, as libc's does, for
-// the code under test to report.
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:detect_leaks=1";
-}
-extern "C" const char* __ubsan_default_options() {
-    return "print_stacktrace=1:halt_on_error=1";
-}
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
-#endif
+#include "child.h"
 
-std::string read_all(int fd) {
-    std::string s;
-    char buf[4096];
-    for (;;) {
-        const ssize_t got = read(fd, buf, sizeof buf);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        // A pseudo-terminal whose last writer has gone answers EIO, not EOF.
-        if (got <= 0) {
-            return s;
-        }
-        s.append(buf, static_cast<std::size_t>(got));
-    }
-}
-
-Ending collect(pid_t pid, int err_fd) {
-    Ending e;
-    if (err_fd >= 0) {
-        e.err = read_all(err_fd);
-        close(err_fd);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
-        ADD_FAILURE() << "waitpid: " << std::strerror(errno);
-    } else if (WIFEXITED(status)) {
-        e.status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        e.signal = WTERMSIG(status);
-    }
-    return e;
-}
-
-std::string file_bytes(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::string("<cannot read ") + path + ": " + std::strerror(errno) + ">";
-    }
-    std::string s = read_all(fd);
-    close(fd);
-    return s;
-}
-
-bool starts_with(const std::string& s, const std::string& head) {
-    return s.rfind(head, 0) == 0;
-}
-
-std::vector<Report> expected_reports(const char* path) {
-    const std::string text = file_bytes(path);
-    std::vector<Report> reports;
-    for (std::size_t at = 0, end = 0; (end = text.find('\n', at)) != std::string::npos;
-         at = end + 1) {
-        const std::size_t space = text.find(' ', at);
-        if (space == std::string::npos || space > end) {
-            ADD_FAILURE() << path << ": not a status and a line: " << text.substr(at, end - at);
-            continue;
-        }
-        reports.push_back(
-            Report{std::stoi(text.substr(at, space - at)), text.substr(space + 1, end - space)});
-    }
-    return reports;
-}
-
-std::string temp_dir() {
-    const char* dir = std::getenv("TMPDIR");
-    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
-}
+namespace program {
 
 namespace {
 
 // A new empty file under temp_dir(), open for reading and writing, its path
 // in path; -1 after a failure that the test is told of.
 int temp_file(std::string& path) {
-    path = temp_dir() + "/greeting_test.XXXXXX";
+    path = child::temp_dir() + "/greeting_test.XXXXXX";
     const int fd = mkostemp(path.data(), O_CLOEXEC);
-    EXPECT_GE(fd, 0) << "no temporary file in " << temp_dir() << ": " << std::strerror(errno);
+    EXPECT_GE(fd, 0) << "no temporary file in " << child::temp_dir() << ": "
+                     << std::strerror(errno);
     return fd;
 }
 
@@ -124,32 +46,32 @@ std::vector<char*> pointers(std::vector<std::string>& words) {
 
 }  // namespace
 
-Ends failure(const std::string& what) {
-    return Ends{-1, -1, what + ": " + std::strerror(errno)};
+Channel failure(const std::string& what) {
+    return Channel{-1, -1, what + ": " + std::strerror(errno)};
 }
 
-Ends a_pipe() {
+Channel a_pipe() {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0) {
         return failure("pipe2");
     }
     // The child's output is small enough to sit in the pipe until read.
-    return Ends{p[1], p[0]};
+    return Channel{p[1], p[0]};
 }
 
-Ends a_file() {
+Channel a_file() {
     std::string path;
     const int fd = temp_file(path);
     if (fd < 0) {
-        return failure("no temporary file in " + temp_dir());
+        return failure("no temporary file in " + child::temp_dir());
     }
     // A second open, so that reading back starts at the beginning.
     const int back = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     unlink(path.c_str());
-    return Ends{fd, back};
+    return Channel{fd, back};
 }
 
-Ends a_terminal() {
+Channel a_terminal() {
     int master = -1;
     int slave = -1;
     termios raw{};
@@ -157,66 +79,66 @@ Ends a_terminal() {
     // Raw, so the line discipline hands over the bytes as written. A chroot
     // without /dev/pts has no pseudo-terminal to give.
     if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
-        Ends none = failure("no pseudo-terminal: openpty");
+        Channel none = failure("no pseudo-terminal: openpty");
         none.here = false;
         return none;
     }
-    return Ends{slave, master};
+    return Channel{slave, master};
 }
 
-Ends a_socket() {
+Channel a_socket() {
     int s[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s) != 0) {
         return failure("socketpair");
     }
-    return Ends{s[0], s[1]};
+    return Channel{s[0], s[1]};
 }
 
-Ends opened(const char* path, int flags) {
+Channel opened(const char* path, int flags) {
     const int fd = open(path, flags | O_CLOEXEC);
     if (fd < 0) {
         return failure(std::string("open ") + path);
     }
-    return Ends{fd, -1};
+    return Channel{fd, -1};
 }
 
-Ends closed() {
-    return Ends{};
+Channel closed() {
+    return Channel{};
 }
 
-Ends reader_gone() {
-    const Ends p = a_pipe();
+Channel reader_gone() {
+    const Channel p = a_pipe();
     if (p.back >= 0) {
         close(p.back);
     }
-    return Ends{p.child, -1, p.failed};
+    return Channel{p.child, -1, p.failed};
 }
 
-Ends read_end_of_a_pipe() {
-    const Ends p = a_pipe();
+Channel read_end_of_a_pipe() {
+    const Channel p = a_pipe();
     if (p.child >= 0) {
         close(p.child);
     }
-    return Ends{p.back, -1, p.failed};
+    return Channel{p.back, -1, p.failed};
 }
 
-void set_up(Ends (*open)(), Ends& ends) {
-    ends = open();
-    if (!ends.here) {
-        GTEST_SKIP() << ends.failed;
+void set_up(Channel (*make)(), Channel& channel) {
+    channel = make();
+    if (!channel.here) {
+        GTEST_SKIP() << channel.failed;
     }
-    ASSERT_EQ(ends.failed, "");
+    ASSERT_EQ(channel.failed, "");
 }
 
-Ending run(const Program& p, const Ends& out, const Ends& err, const How& how) {
+child::Outcome run(const Channel& out, const Channel& err, const Start& start) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    for (const auto& [fd, ends] : {std::pair{1, &out}, std::pair{2, &err}}) {
-        if (ends->child < 0) {
+    for (const auto& [fd, channel] : {std::pair{1, &out}, std::pair{2, &err}}) {
+        if (channel->child < 0) {
             posix_spawn_file_actions_addclose(&fa, fd);
         } else {
-            posix_spawn_file_actions_adddup2(&fa, ends->child, fd);
+            posix_spawn_file_actions_adddup2(&fa, channel->child, fd);
         }
     }
 
@@ -230,10 +152,10 @@ Ending run(const Program& p, const Ends& out, const Ends& err, const How& how) {
     posix_spawnattr_setsigmask(&attr, &sigs);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<std::string> words = how.via;
-    words.emplace_back(p.path);
-    words.insert(words.end(), how.args.begin(), how.args.end());
-    std::vector<std::string> vars = how.env;
+    std::vector<std::string> words = start.via;
+    words.emplace_back(GREETING_BIN);
+    words.insert(words.end(), start.args.begin(), start.args.end());
+    std::vector<std::string> vars = start.env;
     if (SANITIZED) {
         // The sanitizer's settings belong to the build, not to the case.
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
@@ -249,10 +171,10 @@ Ending run(const Program& p, const Ends& out, const Ends& err, const How& how) {
     const int rc = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
-    Ending e;
-    for (const Ends* ends : {&out, &err}) {
-        if (ends->child >= 0) {
-            close(ends->child);
+    child::Outcome e;
+    for (const Channel* channel : {&out, &err}) {
+        if (channel->child >= 0) {
+            close(channel->child);
         }
     }
     if (rc != 0) {
@@ -260,20 +182,20 @@ Ending run(const Program& p, const Ends& out, const Ends& err, const How& how) {
     } else {
         // Read once the child has gone: a file has its end before then. What
         // it writes is far less than a pipe holds.
-        e = collect(pid, -1);
+        e = child::collect(pid, -1);
     }
-    for (auto [ends, into] : {std::pair{&out, &e.out}, std::pair{&err, &e.err}}) {
-        if (ends->back >= 0) {
-            *into = read_all(ends->back);
-            close(ends->back);
+    for (auto [channel, into] : {std::pair{&out, &e.out}, std::pair{&err, &e.err}}) {
+        if (channel->back >= 0) {
+            *into = child::read_all(channel->back);
+            close(channel->back);
         }
     }
     EXPECT_EQ(e.signal, 0) << "killed by signal " << e.signal;
     return e;
 }
 
-const char* cannot_trace(const Program& p) {
-    if (std::string(p.strace).empty()) {
+const char* cannot_trace() {
+    if (std::string(STRACE_BIN).empty()) {
         return "strace is not installed";
     }
     if (SANITIZED) {
@@ -281,8 +203,9 @@ const char* cannot_trace(const Program& p) {
     }
     // A sandbox, or a tracer of this test, may refuse ptrace; any other
     // failure of strace is the test's to report.
-    static const std::string refused = [&p] {
-        const Ending e = run(p, closed(), a_pipe(), {.via = {p.strace, "-qq", "-o", "/dev/null"}});
+    static const std::string refused = [] {
+        const child::Outcome e =
+            run(closed(), a_pipe(), {.via = {STRACE_BIN, "-qq", "-o", "/dev/null"}});
         const bool eperm = e.err.find("ptrace") != std::string::npos &&
                            e.err.find("Operation not permitted") != std::string::npos;
         return eperm ? "ptrace is refused here: " + e.err.substr(0, e.err.find('\n'))
@@ -291,26 +214,26 @@ const char* cannot_trace(const Program& p) {
     return refused.empty() ? nullptr : refused.c_str();
 }
 
-Trace traced(const Program& p, const Ends& out, const Ends& err,
-             const std::vector<std::string>& options, How how) {
+Trace traced(const Channel& out, const Channel& err, const std::vector<std::string>& options,
+             Start start) {
     Trace t;
     std::string path;
     const int fd = temp_file(path);
     if (fd < 0) {
         return t;
     }
-    std::vector<std::string> via{p.strace, "-qq", "-o", path};
+    std::vector<std::string> via{STRACE_BIN, "-qq", "-o", path};
     via.insert(via.end(), options.begin(), options.end());
     // The program's environment, not strace's: a preloaded library is for
     // the program alone.
-    for (const std::string& var : how.env) {
+    for (const std::string& var : start.env) {
         via.insert(via.end(), {"-E", var});
     }
-    how.env.clear();
-    via.insert(via.end(), how.via.begin(), how.via.end());
-    how.via = via;
-    t.got = run(p, out, err, how);
-    const std::string text = read_all(fd);
+    start.env.clear();
+    via.insert(via.end(), start.via.begin(), start.via.end());
+    start.via = via;
+    t.got = run(out, err, start);
+    const std::string text = child::read_all(fd);
     close(fd);
     unlink(path.c_str());
     std::size_t at = 0;
@@ -325,10 +248,10 @@ Trace traced(const Program& p, const Ends& out, const Ends& err,
     return t;
 }
 
-std::size_t find(const std::vector<Syscall>& calls, const std::string& head) {
+std::size_t first_call(const std::vector<Syscall>& calls, const std::string& head) {
     return static_cast<std::size_t>(
         std::find_if(calls.begin(), calls.end(),
-                     [&](const Syscall& c) { return starts_with(c.line, head); }) -
+                     [&](const Syscall& c) { return c.line.starts_with(head); }) -
         calls.begin());
 }
 
@@ -347,10 +270,12 @@ std::string answer(const std::string& line) {
 std::vector<std::string> writes_to(const Trace& t, int fd) {
     std::vector<std::string> writes;
     for (const Syscall& c : t.calls) {
-        if (starts_with(c.line, "write(" + std::to_string(fd) + ",") ||
-            starts_with(c.line, "writev(" + std::to_string(fd) + ",")) {
+        if (c.line.starts_with("write(" + std::to_string(fd) + ",") ||
+            c.line.starts_with("writev(" + std::to_string(fd) + ",")) {
             writes.push_back(c.line);
         }
     }
     return writes;
 }
+
+}  // namespace program

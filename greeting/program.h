@@ -1,0 +1,83 @@
+#pragma once
+// The built program, started as a shell or a script would start it, perhaps
+// under strace, on the standard output and error that a test chooses.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "child.h"
+
+namespace program {
+
+// One of the program's descriptors: its end, and the test's end that reads
+// back what reached it (-1: nowhere). A set-up that failed says why.
+struct Channel {
+    int child = -1;
+    int back = -1;
+    std::string failed = {};  // NOLINT(readability-redundant-member-init): designated initialisers
+    bool here = true;         // false: this machine cannot have such a channel
+};
+
+Channel a_pipe();
+Channel a_file();  // open for reading and writing, as 2<>file is
+Channel a_terminal();
+Channel a_socket();
+Channel closed();
+Channel reader_gone();
+Channel read_end_of_a_pipe();
+// The file at path opened with flags, with nothing to read back.
+Channel opened(const char* path, int flags);
+
+// Makes the channel with make for a test: a machine without such a channel
+// skips the test, and any other failure fails it, saying why. The caller
+// returns when the test is over.
+void set_up(Channel (*make)(), Channel& channel);
+
+// How the program is started, beyond its channels. Every member has an
+// initialiser, so that a designated initialiser may leave any out.
+// NOLINTBEGIN(readability-redundant-member-init)
+struct Start {
+    std::vector<std::string> via = {};  // a command that starts it
+    std::vector<std::string> args = {};
+    std::vector<std::string> env = {};  // its whole environment
+};
+// NOLINTEND(readability-redundant-member-init)
+
+// Runs the program with out as its standard output and err as its standard
+// error, and closes them. It starts with no input, the broken-pipe signal
+// at its default and no signal blocked, so that the program's own
+// disposition is what is tested.
+child::Outcome run(const Channel& out, const Channel& err, const Start& start = {});
+
+// Why the program's system calls cannot be traced here, or null.
+const char* cannot_trace();
+
+struct Syscall {
+    std::string name;
+    std::string line;
+};
+
+struct Trace {
+    child::Outcome got;
+    std::vector<Syscall> calls;  // from exec to exit
+};
+
+// One run under strace with options; start.env goes to the program alone.
+Trace traced(const Channel& out, const Channel& err, const std::vector<std::string>& options,
+             Start start = {});
+
+// The index of the first call whose line starts with head; calls.size() if
+// there is none.
+std::size_t first_call(const std::vector<Syscall>& calls, const std::string& head);
+
+// strace's options that make calls[i] fail with err.
+std::vector<std::string> failing(const std::vector<Syscall>& calls, std::size_t i,
+                                 const std::string& err);
+
+// What a call answered: the "= N" at the end of its line.
+std::string answer(const std::string& line);
+
+// The lines of the writes on descriptor fd.
+std::vector<std::string> writes_to(const Trace& t, int fd);
+
+}  // namespace program
