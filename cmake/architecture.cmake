@@ -1,27 +1,27 @@
 # The architecture this build is for, found from its compiler's multiarch
 # tuple, and how the programs it builds run here: natively, through
-# qemu-user, or not at all. Sets arch_* (see architectures.cmake) and
-# runs_here.
+# qemu-user, or not at all. Sets architecture_name, _multiarch, _triplet,
+# _qemu and _cflow (see architectures.cmake), and architecture_runs_here.
 include(architectures)
-greeting_architecture(multiarch "${CMAKE_LIBRARY_ARCHITECTURE}" arch)
-if(NOT arch_name)
+greeting_architecture(multiarch "${CMAKE_LIBRARY_ARCHITECTURE}" architecture)
+if(NOT architecture_name)
     # Built elsewhere, with no multiarch tuple: the row of its processor.
-    greeting_architecture(cpu "${CMAKE_SYSTEM_PROCESSOR}" arch)
+    greeting_architecture(cpu "${CMAKE_SYSTEM_PROCESSOR}" architecture)
 endif()
-if(NOT arch_name)
+if(NOT architecture_name)
     # The ELF is held to what most architectures promise.
-    set(arch_name ${CMAKE_SYSTEM_PROCESSOR})
-    set(arch_cflow -)
-    message(STATUS "Architecture: ${arch_name}, not one of Debian's: no control-flow protection")
+    set(architecture_name ${CMAKE_SYSTEM_PROCESSOR})
+    set(architecture_cflow -)
+    message(STATUS "Architecture: ${architecture_name}, not one of Debian's: no control-flow protection")
 else()
-    message(STATUS "Architecture: ${arch_name}")
+    message(STATUS "Architecture: ${architecture_name}")
 endif()
 
 # An x86-64 kernel runs i386 programs as they are.
-if(NOT CMAKE_CROSSCOMPILING OR (arch_name STREQUAL "i386" AND CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL "x86_64"))
-    set(runs_here 1)
+if(NOT CMAKE_CROSSCOMPILING OR (architecture_name STREQUAL "i386" AND CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL "x86_64"))
+    set(architecture_runs_here 1)
 else()
-    set(runs_here 0)
+    set(architecture_runs_here 0)
 endif()
 
 # A cross build that names no emulator (Debian's, through debhelper) gets
@@ -29,12 +29,12 @@ endif()
 # library, the one beside its loader: the cross toolchain's where that is
 # installed, as the host's ld.so.cache would otherwise hand it the multiarch
 # one (libc6:ARCH) of another version; else the multiarch loader and libc.
-if(NOT runs_here AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    find_program(GREETING_QEMU ${arch_qemu})
-    set(sysroot /usr/${arch_triplet})
+if(NOT architecture_runs_here AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    find_program(GREETING_QEMU ${architecture_qemu})
+    set(sysroot /usr/${architecture_triplet})
     if(NOT GREETING_QEMU)
-        message(STATUS "No ${arch_qemu} (Debian: qemu-user): the tests that run ${arch_name} "
-            "code are left out")
+        message(STATUS "No ${architecture_qemu} (Debian: qemu-user): the tests that run "
+            "${architecture_name} code are left out")
     elseif(EXISTS ${sysroot}/lib/libc.so.6)
         set(CMAKE_CROSSCOMPILING_EMULATOR ${GREETING_QEMU} -L ${sysroot}
             -E LD_LIBRARY_PATH=${sysroot}/lib)
