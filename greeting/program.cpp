@@ -40,7 +40,9 @@ int temp_file(std::string& path) {
 // A NULL-terminated array of pointers into words, for exec.
 std::vector<char*> pointers(std::vector<std::string>& words) {
     std::vector<char*> p(words.size() + 1, nullptr);
-    std::transform(words.begin(), words.end(), p.begin(), [](std::string& w) { return w.data(); });
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        p[i] = words[i].data();
+    }
     return p;
 }
 
