@@ -37,12 +37,16 @@ extern "C" void* __wrap_malloc(std::size_t size) {
 }
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 
-namespace rows {
+namespace {
 
 struct Case {
     const char* name = "";
     std::string bytes;
 };
+
+void PrintTo(const Case& row, std::ostream* os) {
+    *os << row.name;
+}
 
 // Sizes that libc cannot serve: each ends with the malloc report, never
 // with a smaller block.
@@ -52,12 +56,9 @@ struct Refused {
     bool heap_empty = false;  // every malloc answers null
 };
 
-}  // namespace rows
-
-namespace {
-
-using rows::Case;
-using rows::Refused;
+void PrintTo(const Refused& row, std::ostream* os) {
+    *os << row.name;
+}
 
 constexpr std::int64_t limit = std::int64_t{1} << 30;
 
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, Converts,
                                          Case{"Line", "a line\n"},
                                          Case{"NulInside", std::string("ab\0cd", 5)},
                                          Case{"AllBytes", all_bytes()}),
-                         rows::name_of<Case>);
+                         table::name_of<Case>);
 
 TEST_F(Heap, LibcSeesTheStringEndAtAnInnerNul) {
     char* p = CString(text("ab\0cd"));
@@ -190,7 +191,7 @@ std::vector<Refused> refused() {
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Unservable, testing::ValuesIn(refused()), rows::name_of<Refused>);
+INSTANTIATE_TEST_SUITE_P(Sizes, Unservable, testing::ValuesIn(refused()), table::name_of<Refused>);
 
 TEST_F(Heap, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
     null_always = true;

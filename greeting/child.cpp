@@ -1,13 +1,13 @@
 #include "child.h"
 
 #include <fcntl.h>
+#include <stdlib.h>  // getenv, and the W* macros of a wait status as glibc gives them
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -90,7 +90,7 @@ std::vector<Report> expected_reports(const char* path) {
 }
 
 std::string temp_dir() {
-    const char* dir = std::getenv("TMPDIR");
+    const char* dir = getenv("TMPDIR");
     return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 

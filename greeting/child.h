@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,22 +75,13 @@ std::vector<Report> expected_reports(const char* path);
 
 }  // namespace child
 
-// The rows of every test table are types of this namespace, so that
-// GoogleTest names each by its name, in listings and failures alike,
-// rather than dump its bytes.
-namespace rows {
-
-template <typename Row>
-requires requires(const Row& r) {
-    std::string(r.name);
-}
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
-}
+// The name of a table's row, for GoogleTest's listing; each file gives
+// GoogleTest a PrintTo for its rows, which names them in failures too.
+namespace table {
 
 template <typename Row>
 std::string name_of(const testing::TestParamInfo<Row>& info) {
     return info.param.name;
 }
 
-}  // namespace rows
+}  // namespace table

@@ -56,10 +56,6 @@ constexpr const char* enospc_report = "fatal error: write error: No space left o
 constexpr const char* ebadf_report = "fatal error: write error: Bad file descriptor\n";
 constexpr const char* eio_report = "fatal error: write error: Input/output error\n";
 
-}  // namespace
-
-namespace rows {
-
 // A system call made to fail: the first whose line starts with call.
 struct Fault {
     const char* call = nullptr;
@@ -81,11 +77,9 @@ struct Case {
 };
 // NOLINTEND(readability-redundant-member-init)
 
-}  // namespace rows
-
-namespace {
-
-using rows::Case;
+void PrintTo(const Case& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Runs : public testing::TestWithParam<Case> {};
 
@@ -166,60 +160,63 @@ TEST_P(Runs, EndAsDocumented) {
 }
 
 // clang-format off
-const std::vector<Case> runs{
-    Case{.name = "Pipe", .greeted = true},
-    Case{.name = "RegularFile", .out = a_file, .greeted = true},
-    Case{.name = "Terminal", .out = a_terminal, .greeted = true},
-    // Arguments and the environment change nothing.
-    Case{.name = "Options", .greeted = true, .start = {.args = {"--help", "--version", "-n"}}},
-    Case{.name = "Operands", .greeted = true, .start = {.args = {"Goodbye", "", "--", "x"}}},
-    Case{.name = "Locale", .greeted = true,
-         .start = {.env = {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}}},
-    Case{.name = "Posix", .greeted = true,
-         .start = {.env = {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}}},
-    Case{.name = "MallocSettings", .greeted = true,
-         .start = {.env = {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}},
-    // The caller threw the output away: silent success.
-    Case{.name = "Closed", .out = closed},
-    Case{.name = "ReaderGone", .out = reader_gone},
-    // The greeting was lost.
-    Case{.name = "DeviceFull", .out = dev_full, .status = 2, .err = enospc_report},
-    Case{.name = "ReadOnly", .out = dev_null_read_only, .status = 2, .err = ebadf_report},
-    Case{.name = "ReadEndOfAPipe", .out = read_end_of_a_pipe, .status = 2, .err = ebadf_report},
-    Case{.name = "Directory", .out = root_directory, .status = 2, .err = ebadf_report},
-    Case{.name = "PathOnly", .out = dev_null_path_only, .status = 2, .err = ebadf_report},
-    // Some file systems report a lost write only at close.
-    Case{.name = "CloseFails", .greeted = true, .status = 2, .err = eio_report,
-         .fault = {"close(1)", "EIO"}},
-    Case{.name = "CloseSaysBadDescriptor", .greeted = true, .status = 2, .err = ebadf_report,
-         .fault = {"close(1)", "EBADF"}},
-    // The first failure is the one reported, whatever close says after it.
-    Case{.name = "DeviceFullAndCloseFails", .out = dev_full, .status = 2, .err = enospc_report,
-         .fault = {"close(1)", "EIO"}},
-    Case{.name = "DeviceFullAndCloseSaysBadDescriptor", .out = dev_full, .status = 2,
-         .err = enospc_report, .fault = {"close(1)", "EBADF"}},
-    Case{.name = "NoMemory", .status = 2, .err = no_memory_report, .start = {.env = {no_memory}}},
-    // A report leaves in one write whatever standard error is open as, even
-    // with no heap left for a stream of its own.
-    Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .status = 2,
-         .err = no_memory_report, .start = {.env = {no_memory}}},
-    Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .status = 2,
-         .err = no_memory_report, .start = {.env = {no_memory}}},
-    Case{.name = "WriteErrorReportToAReadWriteFile", .out = dev_full, .err_to = a_file,
-         .status = 2, .err = enospc_report, .start = {.env = {small_heap}}},
-    Case{.name = "WriteErrorReportToASocket", .out = dev_full, .err_to = a_socket, .status = 2,
-         .err = enospc_report, .start = {.env = {small_heap}}},
-    Case{.name = "WriteErrorReportToATerminal", .out = dev_full, .err_to = a_terminal,
-         .status = 2, .err = enospc_report, .start = {.env = {small_heap}}},
-    // A report that nobody reads still ends with status 2, not a signal.
-    Case{.name = "NoMemoryReportToAGoneReader", .err_to = reader_gone, .status = 2,
-         .start = {.env = {no_memory}}},
-    Case{.name = "DeviceFullReportToAGoneReader", .out = dev_full, .err_to = reader_gone,
-         .status = 2},
-};
+const std::vector<Case>& runs() {
+    static const std::vector<Case> rows{
+        Case{.name = "Pipe", .greeted = true},
+        Case{.name = "RegularFile", .out = a_file, .greeted = true},
+        Case{.name = "Terminal", .out = a_terminal, .greeted = true},
+        // Arguments and the environment change nothing.
+        Case{.name = "Options", .greeted = true, .start = {.args = {"--help", "--version", "-n"}}},
+        Case{.name = "Operands", .greeted = true, .start = {.args = {"Goodbye", "", "--", "x"}}},
+        Case{.name = "Locale", .greeted = true,
+             .start = {.env = {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}}},
+        Case{.name = "Posix", .greeted = true,
+             .start = {.env = {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}}},
+        Case{.name = "MallocSettings", .greeted = true,
+             .start = {.env = {"MALLOC_PERTURB_=165", "GLIBC_TUNABLES=glibc.malloc.check=3"}}},
+        // The caller threw the output away: silent success.
+        Case{.name = "Closed", .out = closed},
+        Case{.name = "ReaderGone", .out = reader_gone},
+        // The greeting was lost.
+        Case{.name = "DeviceFull", .out = dev_full, .status = 2, .err = enospc_report},
+        Case{.name = "ReadOnly", .out = dev_null_read_only, .status = 2, .err = ebadf_report},
+        Case{.name = "ReadEndOfAPipe", .out = read_end_of_a_pipe, .status = 2, .err = ebadf_report},
+        Case{.name = "Directory", .out = root_directory, .status = 2, .err = ebadf_report},
+        Case{.name = "PathOnly", .out = dev_null_path_only, .status = 2, .err = ebadf_report},
+        // Some file systems report a lost write only at close.
+        Case{.name = "CloseFails", .greeted = true, .status = 2, .err = eio_report,
+             .fault = {"close(1)", "EIO"}},
+        Case{.name = "CloseSaysBadDescriptor", .greeted = true, .status = 2, .err = ebadf_report,
+             .fault = {"close(1)", "EBADF"}},
+        // The first failure is the one reported, whatever close says after it.
+        Case{.name = "DeviceFullAndCloseFails", .out = dev_full, .status = 2, .err = enospc_report,
+             .fault = {"close(1)", "EIO"}},
+        Case{.name = "DeviceFullAndCloseSaysBadDescriptor", .out = dev_full, .status = 2,
+             .err = enospc_report, .fault = {"close(1)", "EBADF"}},
+        Case{.name = "NoMemory", .status = 2, .err = no_memory_report, .start = {.env = {no_memory}}},
+        // A report leaves in one write whatever standard error is open as, even
+        // with no heap left for a stream of its own.
+        Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .status = 2,
+             .err = no_memory_report, .start = {.env = {no_memory}}},
+        Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .status = 2,
+             .err = no_memory_report, .start = {.env = {no_memory}}},
+        Case{.name = "WriteErrorReportToAReadWriteFile", .out = dev_full, .err_to = a_file,
+             .status = 2, .err = enospc_report, .start = {.env = {small_heap}}},
+        Case{.name = "WriteErrorReportToASocket", .out = dev_full, .err_to = a_socket, .status = 2,
+             .err = enospc_report, .start = {.env = {small_heap}}},
+        Case{.name = "WriteErrorReportToATerminal", .out = dev_full, .err_to = a_terminal,
+             .status = 2, .err = enospc_report, .start = {.env = {small_heap}}},
+        // A report that nobody reads still ends with status 2, not a signal.
+        Case{.name = "NoMemoryReportToAGoneReader", .err_to = reader_gone, .status = 2,
+             .start = {.env = {no_memory}}},
+        Case{.name = "DeviceFullReportToAGoneReader", .out = dev_full, .err_to = reader_gone,
+             .status = 2},
+    };
+    return rows;
+}
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::ValuesIn(runs), rows::name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::ValuesIn(runs()), table::name_of<Case>);
 
 // The table and the man page agree on how a run may end: the statuses and
 // the lines of expected_reports, which the man page is held to. Each row
@@ -228,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::ValuesIn(runs), rows::name_of<C
 TEST(Documented, EveryEndingOfTheTableIsListedAndEveryFatalErrorListedIsTested) {
     const std::vector<Report> listed = child::expected_reports(EXPECTED_REPORTS);
     ASSERT_FALSE(listed.empty());
-    for (const Case& c : runs) {
+    for (const Case& c : runs()) {
         SCOPED_TRACE(c.name);
         if (c.status == 0) {
             EXPECT_EQ(c.err, "");
@@ -240,7 +237,7 @@ TEST(Documented, EveryEndingOfTheTableIsListedAndEveryFatalErrorListedIsTested) 
     }
     for (const Report& r : listed) {
         if (r.line.starts_with("fatal error: ")) {
-            EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const Case& c) {
+            EXPECT_TRUE(std::any_of(runs().begin(), runs().end(), [&](const Case& c) {
                 return c.err == r.line && c.status == r.status;
             })) << r.line;
         }

@@ -46,11 +46,12 @@ std::vector<char*> pointers(std::vector<std::string>& words) {
     return p;
 }
 
-}  // namespace
-
+// A channel that failed to be made: what and errno's text.
 Channel failure(const std::string& what) {
     return Channel{-1, -1, what + ": " + std::strerror(errno)};
 }
+
+}  // namespace
 
 Channel a_pipe() {
     int p[2];

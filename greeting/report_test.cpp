@@ -11,18 +11,16 @@
 #include "child.h"
 #include "text.h"
 
-namespace rows {
+namespace {
 
 struct Error {
     const char* name = "";
     int err = 0;
 };
 
-}  // namespace rows
-
-namespace {
-
-using rows::Error;
+void PrintTo(const Error& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class Reports : public testing::TestWithParam<Error> {};
 
@@ -41,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, Reports,
                                          Error{"InputOutput", EIO}, Error{"Zero", 0},
                                          Error{"Unknown", 9999}, Error{"Negative", -1},
                                          Error{"Lowest", INT_MIN}),
-                         rows::name_of<Error>);
+                         table::name_of<Error>);
 
 TEST(Report, FatalAndPanicAreOneLineEach) {
     EXPECT_EQ(child::in_fork([] { fatal(text("a message")); }).err, "fatal error: a message\n");
