@@ -4,12 +4,12 @@
 # GOT lies, the start files' feature markings, a PLT left despite -fno-plt)
 # is read off REFERENCE, a plain C program linked as greeting is, and
 # greeting is held to at least that. The checks prove themselves first:
-# they pass the reference, and fail each BROKEN program, built as it is but
-# for one flag, naming the promise that flag breaks.
-#   elf_test.sh READELF BINARY REFERENCE [PROMISE=BROKEN...]
+# they pass the reference, and fail each of four programs built from its
+# SOURCE by CC with FLAGS but for one flag, naming the promise it breaks.
+#   CC=... FLAGS=... elf_test.sh READELF BINARY REFERENCE SOURCE
 set -eu
-readelf=$1 bin=$2 reference=$3
-shift 3
+readelf=$1 bin=$2 reference=$3 source=$4
+cc=${CC:?CC names the C compiler} hardened=${FLAGS:?FLAGS holds the flags greeting is built with}
 # readelf's labels are translated; they are read in English.
 export LC_ALL=C
 work=$(mktemp -d)
@@ -89,17 +89,28 @@ if ! out=$(checks "$reference"); then
     echo "$out" >&2
     fail=1
 fi
-for proof in "$@"; do
-    promise=${proof%%=*} broken=${proof#*=}
-    if out=$(checks "$broken"); then
-        echo "FAIL: the checks pass $broken, which breaks '$promise'" >&2
+# PROMISE FROM TO: the checks must fail SOURCE built with FLAGS, FROM
+# replaced by TO, for PROMISE.
+proves() {
+    flags=$(printf ' %s ' "$hardened" | sed "s/ $2 / $3 /")
+    # shellcheck disable=SC2086 # the flags are words
+    if ! "$cc" -O2 $flags -o "$work/broken" "$source" 2>"$work/cc.log"; then
+        echo "FAIL: $cc could not build a program without '$2':" >&2
+        cat "$work/cc.log" >&2
         fail=1
-    elif ! printf '%s\n' "$out" | grep -qxF "FAIL: $promise"; then
-        echo "FAIL: the checks fail $broken, but not for '$promise':" >&2
+    elif out=$(checks "$work/broken"); then
+        echo "FAIL: the checks pass a program built with '$3' for '$2', which breaks '$1'" >&2
+        fail=1
+    elif ! printf '%s\n' "$out" | grep -qxF "FAIL: $1"; then
+        echo "FAIL: the checks fail a program built with '$3' for '$2', but not for '$1':" >&2
         echo "$out" >&2
         fail=1
     fi
-done
+}
+proves "flagged PIE" "-fPIE -pie" "-fno-pie -no-pie"
+proves "BIND_NOW" "-Wl,-z,now" "-Wl,-z,lazy"
+proves "non-executable stack" "-Wl,-z,noexecstack" "-Wl,-z,execstack"
+proves "GNU_RELRO segment" "-Wl,-z,relro" "-Wl,-z,norelro"
 if ! out=$(checks "$bin"); then
     echo "$out" >&2
     fail=1
