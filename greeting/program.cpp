@@ -37,11 +37,12 @@ int temp_file(std::string& path) {
     return fd;
 }
 
-// A NULL-terminated array of pointers into words, for exec.
-std::vector<char*> pointers(std::vector<std::string>& words) {
+// A NULL-terminated array of pointers into words, for exec, which takes
+// char* for them but never writes through them.
+std::vector<char*> pointers(const std::vector<std::string>& words) {
     std::vector<char*> p(words.size() + 1, nullptr);
     for (std::size_t i = 0; i < words.size(); ++i) {
-        p[i] = words[i].data();
+        p[i] = const_cast<char*>(words[i].c_str());
     }
     return p;
 }
