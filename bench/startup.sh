@@ -192,7 +192,7 @@ while read -r p t k; do
     rss[$p]=$k
 done < <("$spawn_bench" "$rounds" "${programs[@]}")
 
-echo "Ratios are to c-puts (cc -O2). Wall time: median of $rounds spawns each, in a new order each round."
+echo "Ratios are to c-puts (cc -O2, a PIE). Wall time: median of $rounds spawns each, in a new order each round."
 echo
 printf '| %-16s | %12s | %6s | %8s | %6s | %9s | %6s | %9s | %6s |\n' program instructions ratio syscalls ratio "peak kB" ratio "wall us" ratio
 printf '| %-16s | %12s | %6s | %8s | %6s | %9s | %6s | %9s | %6s |\n' --- ---: ---: ---: ---: ---: ---: ---: ---:
