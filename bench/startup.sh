@@ -154,28 +154,27 @@ if [ $guard = 1 ]; then
     "$cc" -O2 "${pie[@]}" -o "$work/chatty" "$work/chatty.c"
     base=$(instructions "$work/costly" 0)
     more=$(instructions "$work/costly" 10000)
-    c_puts=$work/c-puts
-    rounds=$(awk -v r="${ins[$c_puts]}" -v l="$limit" -v b="$base" -v m="$more" \
+    rounds=$(awk -v r="${ins[$ref]}" -v l="$limit" -v b="$base" -v m="$more" \
         'BEGIN { printf "%d", ((l + 0.02) * r - b) / ((m - b) / 10000) + 1 }')
     costly=$(instructions "$work/costly" "$rounds")
     costly_sys=$(syscalls "$work/costly" "$rounds")
     chatty=$(instructions "$work/chatty")
     chatty_sys=$(syscalls "$work/chatty")
-    expect pass "the C reference itself" "${ins[$c_puts]}" "${sys[$c_puts]}"
+    expect pass "the C reference itself" "${ins[$ref]}" "${sys[$ref]}"
     expect fail "a program 2 per cent over the limit" "$costly" "$costly_sys"
     expect fail "a program with two more system calls" "$chatty" "$chatty_sys"
     # Judged against a limit just under its own ratio, greeting must fail.
-    under=$(awk -v g="${ins[$greeting]}" -v r="${ins[$c_puts]}" 'BEGIN { printf "%.4f", g / r - 0.001 }')
+    under=$(awk -v g="${ins[$greeting]}" -v r="${ins[$ref]}" 'BEGIN { printf "%.4f", g / r - 0.001 }')
     expect fail "greeting against a limit of $under, just under its ratio" \
         "${ins[$greeting]}" "${sys[$greeting]}" "$under"
     # The figures are the clean environment's, whatever the caller's holds.
     export STARTUP_GUARD_PADDING
     STARTUP_GUARD_PADDING=$(printf '%4096s' '')
-    padded=$(instructions "$c_puts")
+    padded=$(instructions "$ref")
     unset STARTUP_GUARD_PADDING
-    if [ "$padded" != "${ins[$c_puts]}" ]; then
+    if [ "$padded" != "${ins[$ref]}" ]; then
         echo "FAIL: the C reference costs $padded instructions in a larger environment," \
-            "${ins[$c_puts]} in the caller's own: the measure is not its own" >&2
+            "${ins[$ref]} in the caller's own: the measure is not its own" >&2
         bad=1
     fi
     if [ "$required" = 1 ]; then

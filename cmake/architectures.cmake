@@ -20,11 +20,11 @@ set(greeting_architectures
 # triplet's first part) is <value>; none of them where there is no such row.
 function(greeting_architecture column value prefix)
     set(fields name multiarch triplet qemu cflow)
+    list(FIND fields ${column} at)
     foreach(row IN LISTS greeting_architectures)
         separate_arguments(row UNIX_COMMAND "${row}")
         list(GET row 2 triplet)
         string(REGEX MATCH "^[^-]+" cpu ${triplet})
-        list(FIND fields ${column} at)
         if(at LESS 0)
             set(key ${${column}})
         else()
@@ -39,33 +39,47 @@ function(greeting_architecture column value prefix)
     endforeach()
 endfunction()
 
-# Run as a script, it lists what the project's other files take from the
-# table, for every architecture but amd64: PRINT=names, the architectures
-# that a cross preset is named for; PRINT=triplets, their GNU triplets;
-# PRINT=compilers, the packages of their cross compilers that apt knows
-# here, as a release may lack some.
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    set(words "")
+# Sets <out_names> and <out_triplets> to those of every architecture but
+# amd64: the ones that a cross preset is named for.
+function(greeting_cross_architectures out_names out_triplets)
+    set(names "")
+    set(triplets "")
     foreach(row IN LISTS greeting_architectures)
         separate_arguments(row UNIX_COMMAND "${row}")
         list(GET row 0 name)
-        list(GET row 2 triplet)
-        if(name STREQUAL "amd64")
-            continue()
-        elseif(PRINT STREQUAL "names")
-            list(APPEND words ${name})
-        elseif(PRINT STREQUAL "triplets")
-            list(APPEND words ${triplet})
-        elseif(PRINT STREQUAL "compilers")
+        if(NOT name STREQUAL "amd64")
+            list(APPEND names ${name})
+            list(GET row 2 triplet)
+            list(APPEND triplets ${triplet})
+        endif()
+    endforeach()
+    set(${out_names} ${names} PARENT_SCOPE)
+    set(${out_triplets} ${triplets} PARENT_SCOPE)
+endfunction()
+
+# Run as a script, it lists what the project's other files take from the
+# table, for those architectures: PRINT=names; PRINT=triplets, their GNU
+# triplets; PRINT=compilers, the packages of their cross compilers that apt
+# knows here, as a release may lack some.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    cmake_policy(VERSION 3.25)
+    greeting_cross_architectures(names triplets)
+    if(PRINT STREQUAL "names")
+        set(words ${names})
+    elseif(PRINT STREQUAL "triplets")
+        set(words ${triplets})
+    elseif(PRINT STREQUAL "compilers")
+        set(words "")
+        foreach(triplet IN LISTS triplets)
             execute_process(COMMAND apt-cache show --no-all-versions g++-${triplet}
                 RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
             if(NOT missing)
                 list(APPEND words g++-${triplet})
             endif()
-        else()
-            message(FATAL_ERROR "usage: cmake -DPRINT=names|triplets|compilers -P ${CMAKE_CURRENT_LIST_FILE}")
-        endif()
-    endforeach()
+        endforeach()
+    else()
+        message(FATAL_ERROR "usage: cmake -DPRINT=names|triplets|compilers -P ${CMAKE_CURRENT_LIST_FILE}")
+    endif()
     list(JOIN words " " words)
     # message() writes to standard error; the list is for a command line.
     execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${words}")

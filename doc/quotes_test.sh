@@ -17,17 +17,11 @@ line=$(head -n 1 "$expected")
 size=$(wc -c <"$expected")
 hex=$(od -An -tx1 "$expected" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//' | tr a-f A-F)
 
-# The tags of the .TP entries in one section of a man page, one a line:
-# the text of a .B or .BI line, its quotes and the line's italic word gone.
-tags() {
-    awk -v section="$2" '
-        /^\.SH / { name = $0; sub(/^\.SH /, "", name); inside = (name == section) }
-        inside && previous == ".TP" && /^\.BI? / {
-            tag = $0
-            sub(/^\.BI? /, "", tag)
-            if (tag ~ /^"/) { sub(/^"/, "", tag); sub(/" [a-z]+$/, "", tag) }
-            print tag
-        }
+# The exit statuses that EXIT STATUS names, one a line: its .TP tags.
+exit_statuses() {
+    awk '
+        /^\.SH / { inside = ($0 == ".SH EXIT STATUS") }
+        inside && previous == ".TP" && /^\.B / { print $2 }
         { previous = $0 }' "$1"
 }
 # What DIAGNOSTICS shows of each report: the whole line, or a head that
@@ -65,7 +59,7 @@ checks() {
     has "$m" "the same $size bytes"
     has "$c" "'$line'"
     statuses=$( (echo 0; cut -d ' ' -f 1 "$reports") | sort -u | tr '\n' ' ')
-    listed=$(tags "$m" "EXIT STATUS" | sort -u | tr '\n' ' ')
+    listed=$(exit_statuses "$m" | sort -u | tr '\n' ' ')
     if [ "$listed" != "$statuses" ]; then
         echo "FAIL: EXIT STATUS names '$listed', where the program's are '$statuses'"
         fail=1
