@@ -1,22 +1,103 @@
 #!/bin/sh
-# The man page and the package's description quote the program; they must
-# quote what it does. The greeting as expected_output holds it: its first
-# line, its size and (in the man page) its bytes in hexadecimal. The exit
-# statuses and report lines as expected_reports holds them, which the tests
-# of the program hold it to: EXIT STATUS names 0 and those statuses, and
-# DIAGNOSTICS each report, no more. A report that names a reason is listed
-# once by its head, with each reason quoted. The checks prove themselves
-# first, on copies of the man page each one byte or one entry off.
-#   quotes_test.sh EXPECTED_OUTPUT EXPECTED_REPORTS MAN_PAGE CONTROL
+# The man page, the README and the package's description quote the program;
+# they must quote what it does. The greeting as expected_output holds it:
+# its line, its size, its characters and line feeds, its bytes in
+# hexadecimal and as od shows them, and each example of its output. The
+# exit statuses and report lines as expected_reports holds them, which the
+# tests of the program hold it to: EXIT STATUS names 0 and those statuses,
+# and DIAGNOSTICS each report, no more. A report that names a reason is
+# listed once by its head, with each reason quoted. The longest text it
+# converts, LIMIT bytes, which its tests hold it to, as the man page says it.
+#   quotes_test.sh EXPECTED_OUTPUT EXPECTED_REPORTS LIMIT MAN_PAGE CONTROL README [--off CHECK]
+#   quotes_test.sh --checks
+# With --off CHECK, the files are copies, one of them changed for that check
+# alone, which must then fail with "FAIL: CHECK:".
 set -eu
-expected=$1 reports=$2 man=$3 control=$4
+checks="line hex size characters feeds example od wc failure limit statuses reports reasons"
+checks="$checks control-line control-success control-failure readme-example readme-od readme-size"
+if [ "${1:-}" = --checks ]; then
+    echo "$checks"
+    exit 0
+fi
+expected=$1 reports=$2 limit=$3 man=$4 control=$5 readme=$6 off=${8:-}
 export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
 line=$(head -n 1 "$expected")
 size=$(wc -c <"$expected")
+chars=$(printf '%s' "$line" | wc -c)
+feeds=$(tr -cd '\n' <"$expected" | wc -c)
 hex=$(od -An -tx1 "$expected" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//' | tr a-f A-F)
+od_line=$(od -An -tx1 "$expected")
+failure=$(cut -d ' ' -f 1 "$reports" | sort -u)
+# The longest text, as a power of two.
+log2=$(awk -v n="$limit" 'BEGIN { for (k = 0; n > 1 && n % 2 == 0; k++) n /= 2; print n == 1 ? k : "none" }')
+words() {
+    echo "zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen" \
+        "fifteen sixteen seventeen eighteen nineteen twenty" | awk -v n="$1" '{ print $(n + 1) }'
+}
 
+# A copy of one file, changed for one check: the broken input it must fail.
+if [ -n "$off" ]; then
+    case $off in
+        line) file=man edit="s/\"$line\"/\"$line!\"/" ;;
+        hex) file=man edit="s/^$hex\$/$hex 0A/" ;;
+        size) file=man edit="s/the same $size bytes/the same $((size - 1)) bytes/" ;;
+        characters) file=man edit="s/the $(words "$chars") characters/the $(words $((chars - 1))) characters/" ;;
+        feeds) file=man edit="s/and $(words "$feeds") line feeds/and $(words $((feeds + 1))) line feeds/" ;;
+        example) file=man edit="s/^$line\$/$line!/" ;;
+        od) file=man edit="s/^$od_line\$/$od_line 0a/" ;;
+        wc) file=man edit="/hello\\.txt\$/{n;s/^$size\$/$((size + 1))/;}" ;;
+        failure) file=man edit="s/with exit status $failure and/with exit status 1 and/" ;;
+        limit) file=man edit="s/2\\\\(ha$log2 bytes/2\\\\(ha$((log2 + 1)) bytes/" ;;
+        statuses) file=man edit='s/^\.B 2$/.B 1/' ;;
+        reports) file=man edit='s/^\.B fatal error: runtime: C malloc failed$/.B fatal error: runtime: out of memory/' ;;
+        reasons) file=man edit='s/"Input\/output error"/"Broken pipe"/' ;;
+        control-line) file=control edit="s/'$line'/'$line!'/" ;;
+        control-success) file=control edit="s/exits with status 0/exits with status 1/" ;;
+        control-failure) file=control edit="s/with exit status $failure\\./with exit status 1./" ;;
+        readme-example) file=readme edit="s/^$line\$/$line!/" ;;
+        readme-od) file=readme edit="s/^$od_line\$/$od_line 0a/" ;;
+        readme-size) file=readme edit="s/greeting's $size bytes/greeting's $((size + 1)) bytes/" ;;
+        *) echo "quotes_test.sh: no check '$off'; the checks are: $checks" >&2; exit 2 ;;
+    esac
+    case $file in
+        man) original=$man man=$work/$file ;;
+        control) original=$control control=$work/$file ;;
+        readme) original=$readme readme=$work/$file ;;
+    esac
+    sed "$edit" "$original" >"$work/$file"
+    if cmp -s "$original" "$work/$file"; then
+        echo "quotes_test.sh: the change for '$off' left $original as it is" >&2
+        exit 2
+    fi
+fi
+
+fail=0
+# ID TEXT FILE [x]: FILE quotes TEXT (x: as a whole line).
+has() {
+    if ! grep -q"${4:-}"F -- "$2" "$3"; then
+        echo "FAIL: $1: $3 does not quote '$2'"
+        fail=1
+    fi
+}
+# The lines of FILE after the first line that is exactly AFTER, up to one
+# that starts with END.
+after() { # FILE AFTER END
+    awk -v after="$2" -v end="$3" '
+        on && index($0, end) == 1 { exit }
+        on { print }
+        $0 == after { on = 1 }' "$1"
+}
+# ID WHAT: what after() printed into $work/got is, shown as WHAT, what
+# $work/want holds.
+shows() {
+    if ! cmp -s "$work/want" "$work/got"; then
+        echo "FAIL: $1: $2 shows '$(cat "$work/got")', where $expected holds '$(cat "$work/want")'"
+        fail=1
+    fi
+}
 # The exit statuses that EXIT STATUS names, one a line: its .TP tags.
 exit_statuses() {
     awk '
@@ -43,53 +124,49 @@ shown_reports() {
         { previous = $0 }' "$1" | sort
 }
 
-# Every check, on one man page and one control file: a FAIL line for each
-# quote that is off, and a status of 1 if there is any.
-checks() {
-    m=$1 c=$2
-    fail=0
-    has() {
-        if ! grep -q"${3:-}"F -- "$2" "$1"; then
-            echo "FAIL: $1 does not quote '$2', from $expected"
-            fail=1
-        fi
-    }
-    has "$m" "\"$line\""
-    has "$m" "$hex" x
-    has "$m" "the same $size bytes"
-    has "$c" "'$line'"
-    statuses=$( (echo 0; cut -d ' ' -f 1 "$reports") | sort -u | tr '\n' ' ')
-    listed=$(exit_statuses "$m" | sort -u | tr '\n' ' ')
-    if [ "$listed" != "$statuses" ]; then
-        echo "FAIL: EXIT STATUS names '$listed', where the program's are '$statuses'"
-        fail=1
-    fi
-    cut -d ' ' -f 2- "$reports" | sort >"$work/written"
-    shown_reports "$m" >"$work/shown"
-    if ! cmp -s "$work/written" "$work/shown"; then
-        echo "FAIL: DIAGNOSTICS shows the reports on the right, the program writes those on the left:"
-        diff "$work/written" "$work/shown" | grep '^[<>]' || true
-        fail=1
-    fi
-    return $fail
-}
+has line "\"$line\"" "$man"
+has hex "$hex" "$man" x
+has size "the same $size bytes" "$man"
+has characters "the $(words "$chars") characters" "$man"
+has feeds "and $(words "$feeds") line feeds" "$man"
+has failure "with exit status $failure and" "$man"
+has limit "2\\(ha$log2 bytes" "$man"
+cat "$expected" >"$work/want"
+after "$man" '$ greeting' '$' >"$work/got"
+shows example "the man page's example"
+after "$readme" '$ greeting' '$' >"$work/got"
+shows readme-example "the README's example"
+echo "$od_line" >"$work/want"
+after "$man" '$ greeting | od \-An \-tx1' '.' >"$work/got"
+shows od "the man page's od example"
+after "$readme" '$ greeting | od -An -tx1' '`' >"$work/got"
+shows readme-od "the README's od example"
+echo "$size" >"$work/want"
+after "$man" '$ greeting > hello.txt && wc \-c < hello.txt' '.' >"$work/got"
+shows wc "the man page's wc example"
+has control-line "'$line'" "$control"
+has control-success "exits with status 0" "$control"
+has control-failure "with exit status $failure." "$control"
+has readme-size "greeting's $size bytes" "$readme"
 
-fail=0
-# Each copy is off by one byte or one entry, and must fail.
-off() { # WHAT SED_SCRIPT
-    sed "$2" "$man" >"$work/off.1"
-    if checks "$work/off.1" "$control" >/dev/null; then
-        echo "FAIL: the checks pass a man page with $1" >&2
-        fail=1
+statuses=$( (echo 0; echo "$failure") | sort -u | tr '\n' ' ')
+listed=$(exit_statuses "$man" | sort -u | tr '\n' ' ')
+if [ "$listed" != "$statuses" ]; then
+    echo "FAIL: statuses: EXIT STATUS names '$listed', where the program's are '$statuses'"
+    fail=1
+fi
+cut -d ' ' -f 2- "$reports" | sort >"$work/written"
+shown_reports "$man" >"$work/shown"
+# A report of its own, or a head whose reasons differ.
+heads() { sed 's/: [A-Z][^:]*$//' "$1" | sort -u; }
+if ! cmp -s "$work/written" "$work/shown"; then
+    if [ "$(heads "$work/written")" = "$(heads "$work/shown")" ]; then
+        check=reasons
+    else
+        check=reports
     fi
-}
-off "the hexadecimal line one byte off" "s/^$hex\$/$hex 0A/"
-off "the greeting's line one byte off" "s/\"$line\"/\"$line!\"/"
-off "another size" "s/the same $size bytes/the same $((size - 1)) bytes/"
-off "exit status 1 named" 's/^\.B 2$/.B 1/'
-off "a report the program never writes" 's/^\.B fatal error: runtime: C malloc failed$/.B fatal error: runtime: out of memory/'
-off "a reason the program never gives" 's/"Input\/output error"/"Broken pipe"/'
-if ! checks "$man" "$control" >&2; then
+    echo "FAIL: $check: DIAGNOSTICS shows the reports on the right, the program writes those on the left:"
+    diff "$work/written" "$work/shown" | grep '^[<>]' || true
     fail=1
 fi
 exit $fail

@@ -60,7 +60,9 @@ void PrintTo(const Refused& row, std::ostream* os) {
     *os << row.name;
 }
 
-constexpr std::int64_t limit = std::int64_t{1} << 30;
+// The first length that does not convert, as the build gives it to the man
+// page's test too.
+constexpr std::int64_t limit = TEXT_LIMIT;
 
 // Optimised across the whole test, a block that is freed unseen, or never
 // used, may never be asked for at all. Through a volatile it is seen.
