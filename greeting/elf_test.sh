@@ -1,15 +1,34 @@
 #!/bin/sh
 # What doc/hardening.md says the binary as shipped promises, read off its
 # ELF. What depends on the toolchain rather than on the program (where the
-# GOT lies, the start files' feature markings, a PLT left despite -fno-plt)
-# is read off REFERENCE, a plain C program linked as greeting is, and
-# greeting is held to at least that. The checks prove themselves first:
-# they pass the reference, and fail each of four programs built from its
-# SOURCE by CC with FLAGS but for one flag, naming the promise it breaks.
-#   CC=... FLAGS=... elf_test.sh READELF BINARY REFERENCE SOURCE
+# GOT lies, the start files' feature markings and calls, a PLT left despite
+# -fno-plt) is read off REFERENCE, a plain C program built with greeting's
+# flags and its own -fno-plt, and greeting is held to at least that.
+#   elf_test.sh READELF REFERENCE BINARY
+# Each failure is a line "FAIL: PROMISE: what is wrong". The checks must
+# fail a program that breaks one promise: with --without, CC builds SOURCE
+# with the flags that keep every promise but PROMISE's, and the checks must
+# fail it with "FAIL: PROMISE:".
+#   CC=... elf_test.sh READELF REFERENCE --without PROMISE SOURCE
+#   elf_test.sh --promises
 set -eu
-readelf=$1 bin=$2 reference=$3 source=$4
-cc=${CC:?CC names the C compiler} hardened=${FLAGS:?FLAGS holds the flags greeting is built with}
+# PROMISE: the flags that keep it, and the flags that break it.
+promise() {
+    case $1 in
+        pie) echo "-fPIE -pie|-fno-pie -no-pie" ;;
+        bind-now) echo "-Wl,-z,now|-Wl,-z,lazy" ;;
+        noexecstack) echo "-Wl,-z,noexecstack|-Wl,-z,execstack" ;;
+        relro) echo "-Wl,-z,relro|-Wl,-z,norelro" ;;
+        no-plt) echo "-fno-plt|-fplt" ;;
+        *) return 1 ;;
+    esac
+}
+promises="pie bind-now noexecstack relro no-plt"
+if [ "${1:-}" = --promises ]; then
+    echo "$promises"
+    exit 0
+fi
+readelf=$1 reference=$2 bin=$3
 # readelf's labels are translated; they are read in English.
 export LC_ALL=C
 work=$(mktemp -d)
@@ -36,89 +55,112 @@ features() {
 plts() {
     "$readelf" -SW "$1" | sed 's/^.*\] *//' | awk '$1 ~ /^\.plt/ { print $1 }' | sort -u
 }
+# The imports bound through the PLT, one a line.
+plt_bound() {
+    "$readelf" -rW "$1" | awk '$3 ~ /_J(U)?MP_SLOT$/ { sub(/@.*/, "", $5); print $5 }' | sort -u
+}
 features "$reference" >"$work/ref-features"
 plts "$reference" >"$work/ref-plts"
+plt_bound "$reference" >"$work/ref-plt-bound"
 ref_outside=$(got_outside "$reference")
+# The reference's own code calls puts alone; the rest of its PLT is the
+# start files'.
+plt_despite_no_plt=
+if grep -qx puts "$work/ref-plt-bound"; then
+    plt_despite_no_plt=1
+fi
 
-# Every promise, for one program: a FAIL line for each it breaks, and a
-# status of 1 if there is any.
+# Every promise, for one program: a FAIL line for each it breaks.
 checks() {
     bin=$1
-    fail=0
-    check() {
-        if ! "$readelf" -W "$2" "$bin" | grep -Eq "$3"; then
-            echo "FAIL: $1"
-            fail=1
+    check() { # PROMISE WORDS OPTION PATTERN
+        if ! "$readelf" -W "$3" "$bin" | grep -Eq "$4"; then
+            echo "FAIL: $1: $2"
         fi
     }
-    check "type DYN" -h 'Type:[[:space:]]+DYN'
-    check "flagged PIE" -d '\(FLAGS_1\).*PIE'
-    check "GNU_RELRO segment" -l '^[[:space:]]*GNU_RELRO'
-    check "BIND_NOW" -d '\(FLAGS\).*BIND_NOW'
-    check "non-executable stack" -l '^[[:space:]]*GNU_STACK([[:space:]]+[^[:space:]]+){5}[[:space:]]+RW[[:space:]]'
+    check pie "type DYN" -h 'Type:[[:space:]]+DYN'
+    check pie "flagged PIE" -d '\(FLAGS_1\).*PIE'
+    check relro "GNU_RELRO segment" -l '^[[:space:]]*GNU_RELRO'
+    check bind-now "BIND_NOW" -d '\(FLAGS\).*BIND_NOW'
+    check noexecstack "non-executable stack" -l '^[[:space:]]*GNU_STACK([[:space:]]+[^[:space:]]+){5}[[:space:]]+RW[[:space:]]'
     if "$readelf" -W -d "$bin" | grep -q '(TEXTREL)'; then
-        echo "FAIL: text relocations"
-        fail=1
+        echo "FAIL: textrel: text relocations"
     fi
     needed=$("$readelf" -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
     if [ "$needed" != "libc.so.6 " ]; then
-        echo "FAIL: NEEDED is '$needed', want libc.so.6 alone"
-        fail=1
+        echo "FAIL: needed: NEEDED is '$needed', want libc.so.6 alone"
     fi
     outside=$(got_outside "$bin")
     if [ -n "$outside" ] && [ -z "$ref_outside" ]; then
-        echo "FAIL: ${outside}outside the RELRO segment, where a C program has it here"
-        fail=1
+        echo "FAIL: got: ${outside}outside the RELRO segment, where a C program has it here"
     fi
     lost=$(features "$bin" | comm -23 "$work/ref-features" - | tr '\n' ' ')
     if [ -n "$lost" ]; then
-        echo "FAIL: not marked ${lost}as a C program is here"
-        fail=1
+        echo "FAIL: features: not marked ${lost}as a C program is here"
     fi
     extra=$(plts "$bin" | comm -13 "$work/ref-plts" - | tr '\n' ' ')
     if [ -n "$extra" ]; then
-        echo "FAIL: ${extra}where a C program has none here"
-        fail=1
+        echo "FAIL: plt-sections: ${extra}where a C program has none here"
     fi
-    return $fail
+    bound=$(plt_bound "$bin" | comm -13 "$work/ref-plt-bound" - | tr '\n' ' ')
+    if [ -n "$bound" ] && [ -z "$plt_despite_no_plt" ]; then
+        echo "FAIL: no-plt: ${bound}called through the PLT, where a C program's go through the GOT"
+    fi
 }
 
-fail=0
-if ! out=$(checks "$reference"); then
-    echo "FAIL: the reference $reference breaks a promise:" >&2
-    echo "$out" >&2
-    fail=1
-fi
-# PROMISE FROM TO: the checks must fail SOURCE built with FLAGS, FROM
-# replaced by TO, for PROMISE.
-proves() {
-    flags=$(printf ' %s ' "$hardened" | sed "s/ $2 / $3 /")
-    # shellcheck disable=SC2086 # the flags are words
-    if ! "$cc" -O2 $flags -o "$work/broken" "$source" 2>"$work/cc.log"; then
-        echo "FAIL: $cc could not build a program without '$2':" >&2
-        cat "$work/cc.log" >&2
-        fail=1
-    elif out=$(checks "$work/broken"); then
-        echo "FAIL: the checks pass a program built with '$3' for '$2', which breaks '$1'" >&2
-        fail=1
-    elif ! printf '%s\n' "$out" | grep -qxF "FAIL: $1"; then
-        echo "FAIL: the checks fail a program built with '$3' for '$2', but not for '$1':" >&2
-        echo "$out" >&2
-        fail=1
-    fi
-}
-proves "flagged PIE" "-fPIE -pie" "-fno-pie -no-pie"
-proves "BIND_NOW" "-Wl,-z,now" "-Wl,-z,lazy"
-proves "non-executable stack" "-Wl,-z,noexecstack" "-Wl,-z,execstack"
-proves "GNU_RELRO segment" "-Wl,-z,relro" "-Wl,-z,norelro"
-if ! out=$(checks "$bin"); then
-    echo "$out" >&2
-    fail=1
-fi
 # What the toolchain gives any program here, said once.
-if [ -n "$ref_outside" ]; then
-    echo "this toolchain places ${ref_outside}outside RELRO for any program"
+toolchain() {
+    if [ -n "$ref_outside" ]; then
+        echo "this toolchain places ${ref_outside}outside RELRO for any program"
+    fi
+    if [ -n "$plt_despite_no_plt" ]; then
+        echo "this toolchain calls through the PLT despite -fno-plt"
+    fi
+    echo "feature markings here: $(tr '\n' ' ' <"$work/ref-features")"
+    echo "PLT sections here: $(tr '\n' ' ' <"$work/ref-plts")"
+}
+
+out=$(checks "$reference")
+if [ -n "$out" ]; then
+    echo "the reference $reference breaks a promise, so this toolchain cannot keep it:"
+    echo "$out"
+    exit 1
 fi
-echo "feature markings here: $(tr '\n' ' ' <"$work/ref-features")"
-echo "PLT sections here: $(tr '\n' ' ' <"$work/ref-plts")"
-exit $fail
+
+if [ "$bin" = --without ]; then
+    broken=${4:?--without names a promise} source=${5:?--without needs the C source}
+    words=$(promise "$broken") || { echo "elf_test.sh: no promise '$broken'; they are: $promises" >&2; exit 2; }
+    keep=${words%%|*} breaks=${words#*|}
+    flags=
+    for p in $promises; do
+        w=$(promise "$p")
+        flags="$flags ${w%%|*}"
+    done
+    flags=$(printf '%s \n' "$flags" | sed "s/ $keep / $breaks /")
+    # shellcheck disable=SC2086 # the flags are words
+    if ! "${CC:?CC names the C compiler}" -O2 $flags -o "$work/broken" "$source" 2>"$work/cc.log"; then
+        echo "$CC could not build a program with '$breaks' for '$keep':"
+        cat "$work/cc.log"
+        exit 1
+    fi
+    if [ "$broken" = no-plt ]; then
+        if [ -n "$plt_despite_no_plt" ]; then
+            echo "this toolchain calls through the PLT despite -fno-plt: nothing to prove"
+            exit 77
+        fi
+        if ! plt_bound "$work/broken" | grep -qx puts; then
+            echo "this toolchain calls through the GOT without -fno-plt too: nothing to prove"
+            exit 77
+        fi
+    fi
+    echo "built with '$breaks' for '$keep', it must fail '$broken':"
+    checks "$work/broken"
+    exit 1
+fi
+
+toolchain
+out=$(checks "$bin")
+if [ -n "$out" ]; then
+    echo "$out"
+    exit 1
+fi
