@@ -1,0 +1,35 @@
+#!/bin/sh
+# BINARY's dynamic symbols, each with its version, are exactly those that
+# LIST's block for ARCH holds: an import added, one gone or a version that
+# changed fails. LTO is 1 where the build links with link-time
+# optimisation, which leaves out the lines marked without-lto.
+#   imports_test.sh READELF BINARY LIST ARCH LTO
+set -eu
+readelf=$1 bin=$2 list=$3 arch=$4 lto=$5
+export LC_ALL=C
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+awk -v arch="$arch" -v lto="$lto" '
+    /^#/ { next }
+    /^[^ ]/ { inside = ($1 == arch); found = found || inside; next }
+    inside && NF == 1 { print $1 }
+    inside && NF == 2 && $2 == "without-lto" && lto == 0 { print $1 }
+    END { if (!found) exit 1 }' "$list" | sort >"$work/listed" || {
+    echo "FAIL: $list has no block for $arch: its imports are:"
+    "$readelf" --dyn-syms -W "$bin"
+    exit 1
+}
+# The symbols it binds at start: those it imports, and those it holds a
+# copy of (stdout, where the linker copies it into the binary), versioned.
+"$readelf" --dyn-syms -W "$bin" | awk '
+    $1 ~ /^[0-9]+:$/ && $5 != "LOCAL" {
+        sub(/ \([0-9]+\)$/, "")
+        if ($0 ~ / UND / || $NF ~ /@/) print $NF
+    }' | sort >"$work/imported"
+if ! cmp -s "$work/listed" "$work/imported"; then
+    echo "FAIL: $bin's imports are not those of $arch in $list (<: listed, >: imported):"
+    diff "$work/listed" "$work/imported" | grep '^[<>]'
+    exit 1
+fi
+echo "$(wc -l <"$work/imported") imports, as $list lists them for $arch"
