@@ -1,17 +1,19 @@
 #!/bin/sh
-# What `cmake --install` puts under a prefix, and that it works from there.
+# What `cmake --install` puts under a prefix, every file and nothing else,
+# and that it works from there.
+#   install_test.sh CMAKE BUILD EXPECTED_OUTPUT
 set -eu
-cmake=$1 build=$2 expected=$3 docs=$4
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+cmake=$1 build=$2 expected=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
-fail=0
-files="bin/greeting share/man/man1/greeting.1"
-if [ "$docs" = 1 ]; then
-    files="$files share/doc/greeting/copyright"
+printf '%s\n' bin/greeting share/doc/greeting/changelog.gz share/doc/greeting/copyright \
+    share/man/man1/greeting.1 >"$work/wanted"
+(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed"
+if ! cmp -s "$work/wanted" "$work/installed"; then
+    echo "FAIL: the installed files differ (<: wanted, >: installed):" >&2
+    diff "$work/wanted" "$work/installed" | grep '^[<>]' >&2
+    exit 1
 fi
-for f in $files; do
-    [ -f "$prefix/$f" ] || { echo "FAIL: $f not installed" >&2; fail=1; }
-done
-"$(dirname "$0")/installed_test.sh" "$prefix" "$expected" || fail=1
-exit $fail
+"$(dirname "$0")/installed_test.sh" "$prefix" "$expected"
