@@ -6,7 +6,7 @@
 // A counted text: the bytes are taken as they are, with no terminator.
 struct Text {
     const char* data;
-    std::int64_t len;  // never negative
+    std::int64_t len;  // a negative one is no text: CString ends with its panic
 };
 
 // A Text over a string literal, without its terminating NUL.
