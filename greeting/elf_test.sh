@@ -5,6 +5,9 @@
 # -fno-plt) is read off REFERENCE, a plain C program built with greeting's
 # flags and its own -fno-plt, and greeting is held to at least that.
 #   elf_test.sh READELF REFERENCE BINARY
+# In a build without the optimiser, OPTIMISED=0: there clang calls the
+# functions that it calls of its own accord (memcpy, __stack_chk_fail)
+# through the PLT whatever -fno-plt says, and the PLT is not judged.
 # Each failure is a line "FAIL: PROMISE: what is wrong". The checks must
 # fail a program that breaks one promise: with --without, CC builds SOURCE
 # with the flags that keep every promise but PROMISE's, and the checks must
@@ -103,7 +106,7 @@ checks() {
         echo "FAIL: plt-sections: ${extra}where a C program has none here"
     fi
     bound=$(plt_bound "$bin" | comm -13 "$work/ref-plt-bound" - | tr '\n' ' ')
-    if [ -n "$bound" ] && [ -z "$plt_despite_no_plt" ]; then
+    if [ -n "$bound" ] && [ -z "$plt_despite_no_plt" ] && [ "${OPTIMISED:-1}" = 1 ]; then
         echo "FAIL: no-plt: ${bound}called through the PLT, where a C program's go through the GOT"
     fi
 }
@@ -115,6 +118,8 @@ toolchain() {
     fi
     if [ -n "$plt_despite_no_plt" ]; then
         echo "this toolchain calls through the PLT despite -fno-plt"
+    elif [ "${OPTIMISED:-1}" != 1 ]; then
+        echo "not optimised: the calls through the PLT are not judged"
     fi
     echo "feature markings here: $(tr '\n' ' ' <"$work/ref-features")"
     echo "PLT sections here: $(tr '\n' ' ' <"$work/ref-plts")"
