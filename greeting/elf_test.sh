@@ -39,6 +39,20 @@ plts() {
 features "$reference" >"$work/ref-features"
 plts "$reference" >"$work/ref-plts"
 ref_outside=$(got_outside "$reference")
+textrel() {
+    "$readelf" -W -d "$1" | grep -q '(TEXTREL)'
+}
+ref_textrel=
+if textrel "$reference"; then
+    ref_textrel=1
+fi
+needed() {
+    "$readelf" -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' '
+}
+# The C library's own soname here (libc.so.6.1 on alpha), as the reference
+# links it; none if the reference needs more, which the checks fail.
+ref_needed=$(needed "$reference")
+libc=$(printf '%s\n' "$ref_needed" | grep -Ex 'libc\.so\.[0-9.]+ ' || true)
 
 # Every promise, for one program: a FAIL line for each it breaks, and a
 # status of 1 if there is any.
@@ -56,13 +70,13 @@ checks() {
     check "GNU_RELRO segment" -l '^[[:space:]]*GNU_RELRO'
     check "BIND_NOW" -d '\(FLAGS\).*BIND_NOW'
     check "non-executable stack" -l '^[[:space:]]*GNU_STACK([[:space:]]+[^[:space:]]+){5}[[:space:]]+RW[[:space:]]'
-    if "$readelf" -W -d "$bin" | grep -q '(TEXTREL)'; then
-        echo "FAIL: text relocations"
+    if textrel "$bin" && [ -z "$ref_textrel" ]; then
+        echo "FAIL: text relocations, where a C program has none here"
         fail=1
     fi
-    needed=$("$readelf" -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
-    if [ "$needed" != "libc.so.6 " ]; then
-        echo "FAIL: NEEDED is '$needed', want libc.so.6 alone"
+    needed=$(needed "$bin")
+    if [ -z "$libc" ] || [ "$needed" != "$libc" ]; then
+        echo "FAIL: NEEDED is '$needed', want the C library alone${libc:+ ($libc)}"
         fail=1
     fi
     outside=$(got_outside "$bin")
@@ -119,6 +133,10 @@ fi
 if [ -n "$ref_outside" ]; then
     echo "this toolchain places ${ref_outside}outside RELRO for any program"
 fi
+if [ -n "$ref_textrel" ]; then
+    echo "this toolchain gives any program text relocations"
+fi
+echo "the C library here: ${libc% }"
 echo "feature markings here: $(tr '\n' ' ' <"$work/ref-features")"
 echo "PLT sections here: $(tr '\n' ' ' <"$work/ref-plts")"
 exit $fail
