@@ -97,10 +97,11 @@ endfunction()
 
 # Run as a script, it lists what the project's other files take from the
 # table, for those architectures (with RELEASE, a code name, those built
-# there alone): PRINT=names; PRINT=triplets, their GNU triplets;
-# PRINT=compilers, the packages of their cross compilers: with RELEASE, as
-# the table says; without, those that apt knows here, as a release may lack
-# some.
+# there alone, and with KIND, one or more of the letters, those built there
+# so): PRINT=names; PRINT=triplets, their GNU triplets; PRINT=emulators,
+# their emulators (- for none); PRINT=compilers, the packages of their
+# cross compilers: with RELEASE, as the table says; without, those that apt
+# knows here, as a release may lack some.
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     cmake_policy(VERSION 3.25)
     greeting_cross_architectures(names triplets)
@@ -109,7 +110,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
         greeting_architecture(name ${name} row)
         if(DEFINED RELEASE)
             greeting_built_in(${row_built} "${RELEASE}" letter)
-            if(letter STREQUAL "-")
+            if(letter STREQUAL "-" OR (DEFINED KIND AND NOT KIND MATCHES "${letter}"))
                 continue()
             endif()
         endif()
@@ -117,6 +118,8 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
             list(APPEND words ${name})
         elseif(PRINT STREQUAL "triplets")
             list(APPEND words ${row_triplet})
+        elseif(PRINT STREQUAL "emulators")
+            list(APPEND words ${row_qemu})
         elseif(PRINT STREQUAL "compilers" AND DEFINED RELEASE)
             list(APPEND words ${row_compiler})
         elseif(PRINT STREQUAL "compilers")
@@ -130,8 +133,8 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
             endif()
         else()
             list(JOIN greeting_releases "|" releases)
-            message(FATAL_ERROR "usage: cmake -DPRINT=names|triplets|compilers "
-                "[-DRELEASE=${releases}] -P ${CMAKE_CURRENT_LIST_FILE}")
+            message(FATAL_ERROR "usage: cmake -DPRINT=names|triplets|emulators|compilers "
+                "[-DRELEASE=${releases} [-DKIND=RPC]] -P ${CMAKE_CURRENT_LIST_FILE}")
         endif()
     endforeach()
     list(JOIN words " " words)
