@@ -51,3 +51,16 @@ if(NOT architecture_runs_here AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
         set(CMAKE_CROSSCOMPILING_EMULATOR ${GREETING_QEMU})
     endif()
 endif()
+
+# A toolchain whose every program crashes under the emulator (Debian 12's
+# sh4, -no-pie ones too) leaves nothing to test there: said, and left out.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    try_run(emulated_exit emulated_built SOURCE_FROM_CONTENT runs.c "int main(void) { return 0; }\n"
+        NO_CACHE)
+    if(emulated_built AND NOT emulated_exit STREQUAL "0")
+        message(STATUS "A ${architecture_name} program that this toolchain builds does not run "
+            "under ${architecture_qemu} (${emulated_exit}): the tests that run "
+            "${architecture_name} code are left out")
+        set(CMAKE_CROSSCOMPILING_EMULATOR "")
+    endif()
+endif()
