@@ -76,7 +76,7 @@ checks() {
     fi
     needed=$(needed "$bin")
     if [ -z "$libc" ] || [ "$needed" != "$libc" ]; then
-        echo "FAIL: NEEDED is '$needed', want the C library alone${libc:+ ($libc)}"
+        echo "FAIL: NEEDED is '$needed', want the C library alone${libc:+ (${libc% })}"
         fail=1
     fi
     outside=$(got_outside "$bin")
