@@ -21,9 +21,10 @@ awk -v arch="$arch" -v lto="$lto" '
     exit 1
 }
 # The symbols it binds at start: those it imports, and those it holds a
-# copy of (stdout, where the linker copies it into the binary), versioned.
+# copy of (stdout, where the linker copies it into the binary), versioned;
+# not sparc's declarations of the registers it uses, which bind nothing.
 "$readelf" --dyn-syms -W "$bin" | awk '
-    $1 ~ /^[0-9]+:$/ && $5 != "LOCAL" {
+    $1 ~ /^[0-9]+:$/ && $5 != "LOCAL" && $4 != "REGISTER" {
         sub(/ \([0-9]+\)$/, "")
         if ($0 ~ / UND / || $NF ~ /@/) print $NF
     }' | sort >"$work/imported"

@@ -1,7 +1,8 @@
 # The architecture this build is for, found from its compiler's multiarch
 # tuple, and how the programs it builds run here: natively, through
 # qemu-user, or not at all. Sets architecture_name, _multiarch, _triplet,
-# _qemu and _cflow (see architectures.cmake), and architecture_runs_here.
+# _compiler, _qemu, _cflow, _stack and _built (see architectures.cmake), and
+# architecture_runs_here.
 include(architectures)
 greeting_architecture(multiarch "${CMAKE_LIBRARY_ARCHITECTURE}" architecture)
 if(NOT architecture_name)
@@ -12,6 +13,7 @@ if(NOT architecture_name)
     # The ELF is held to what most architectures promise.
     set(architecture_name ${CMAKE_SYSTEM_PROCESSOR})
     set(architecture_cflow -)
+    set(architecture_stack protector,clash)
     message(STATUS "Architecture: ${architecture_name}, not one of Debian's: no control-flow protection")
 else()
     message(STATUS "Architecture: ${architecture_name}")
@@ -29,16 +31,36 @@ endif()
 # library, the one beside its loader: the cross toolchain's where that is
 # installed, as the host's ld.so.cache would otherwise hand it the multiarch
 # one (libc6:ARCH) of another version; else the multiarch loader and libc.
+# The C library's soname differs (libc.so.6.1 on alpha).
 if(NOT architecture_runs_here AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    find_program(GREETING_QEMU ${architecture_qemu})
     set(sysroot /usr/${architecture_triplet})
-    if(NOT GREETING_QEMU)
+    file(GLOB sysroot_libc ${sysroot}/lib/libc.so.[0-9]*)
+    if(NOT architecture_qemu STREQUAL "-")
+        find_program(GREETING_QEMU ${architecture_qemu})
+    endif()
+    if(architecture_qemu STREQUAL "-")
+        message(STATUS "No qemu-user emulator runs ${architecture_name} code, nor does this "
+            "kernel: the tests that run it are left out")
+    elseif(NOT GREETING_QEMU)
         message(STATUS "No ${architecture_qemu} (Debian: qemu-user): the tests that run "
             "${architecture_name} code are left out")
-    elseif(EXISTS ${sysroot}/lib/libc.so.6)
+    elseif(sysroot_libc)
         set(CMAKE_CROSSCOMPILING_EMULATOR ${GREETING_QEMU} -L ${sysroot}
             -E LD_LIBRARY_PATH=${sysroot}/lib)
     else()
         set(CMAKE_CROSSCOMPILING_EMULATOR ${GREETING_QEMU})
+    endif()
+endif()
+
+# A toolchain whose every program crashes under the emulator (Debian 12's
+# sh4, -no-pie ones too) leaves nothing to test there: said, and left out.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    try_run(emulated_exit emulated_built SOURCE_FROM_CONTENT runs.c "int main(void) { return 0; }\n"
+        NO_CACHE)
+    if(emulated_built AND NOT emulated_exit STREQUAL "0")
+        message(STATUS "A ${architecture_name} program that this toolchain builds does not run "
+            "under ${architecture_qemu} (${emulated_exit}): the tests that run "
+            "${architecture_name} code are left out")
+        set(CMAKE_CROSSCOMPILING_EMULATOR "")
     endif()
 endif()

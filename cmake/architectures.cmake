@@ -1,25 +1,47 @@
 # What differs between the architectures that Debian builds, one row each:
-#   Debian's name, its multiarch tuple, the GNU triplet that prefixes its
-#   cross compilers, qemu-user's emulator, and its control-flow protection
-#   (-: none that Debian asks for).
+#   - Debian's name, its multiarch tuple, and the GNU triplet that prefixes
+#     its cross compilers;
+#   - the package of its cross compiler (-: g++-<triplet>);
+#   - qemu-user's emulator (-: none runs it);
+#   - its control-flow protection (-: none that Debian asks for);
+#   - the stack protections its compiler has, of protector
+#     (-fstack-protector-strong) and clash (-fstack-clash-protection): GCC
+#     has no protector for alpha or hppa, and takes clash on hppa, m68k and
+#     sh4 without probing the stack (-: neither);
+#   - where it is built, one letter for each of Debian 12, 13 and unstable:
+#     R, a release architecture there; P, a port (Debian's ports archive, of
+#     unstable); C, not Debian's there, but its cross compiler is in the
+#     archive and the project builds it there; -, not built there.
 # Read by the cross toolchain, before any compiler is known, and by the build.
 set(greeting_architectures
-    "amd64    x86_64-linux-gnu         x86_64-linux-gnu         qemu-x86_64  -fcf-protection=full"
-    "arm64    aarch64-linux-gnu        aarch64-linux-gnu        qemu-aarch64 -mbranch-protection=standard"
-    "armel    arm-linux-gnueabi        arm-linux-gnueabi        qemu-arm     -"
-    "armhf    arm-linux-gnueabihf      arm-linux-gnueabihf      qemu-arm     -"
-    "i386     i386-linux-gnu           i686-linux-gnu           qemu-i386    -fcf-protection=full"
-    "mips64el mips64el-linux-gnuabi64  mips64el-linux-gnuabi64  qemu-mips64el -"
-    "mipsel   mipsel-linux-gnu         mipsel-linux-gnu         qemu-mipsel  -"
-    "ppc64el  powerpc64le-linux-gnu    powerpc64le-linux-gnu    qemu-ppc64le -"
-    "riscv64  riscv64-linux-gnu        riscv64-linux-gnu        qemu-riscv64 -"
-    "s390x    s390x-linux-gnu          s390x-linux-gnu          qemu-s390x   -")
+    "amd64    x86_64-linux-gnu        x86_64-linux-gnu        -                       qemu-x86_64      -fcf-protection=full         protector,clash RRR"
+    "arm64    aarch64-linux-gnu       aarch64-linux-gnu       -                       qemu-aarch64     -mbranch-protection=standard protector,clash RRR"
+    "armel    arm-linux-gnueabi       arm-linux-gnueabi       -                       qemu-arm         -                            protector,clash RR-"
+    "armhf    arm-linux-gnueabihf     arm-linux-gnueabihf     -                       qemu-arm         -                            protector,clash RRR"
+    "i386     i386-linux-gnu          i686-linux-gnu          -                       qemu-i386        -fcf-protection=full         protector,clash RRR"
+    "mips64el mips64el-linux-gnuabi64 mips64el-linux-gnuabi64 -                       qemu-mips64el    -                            protector,clash R--"
+    "mipsel   mipsel-linux-gnu        mipsel-linux-gnu        -                       qemu-mipsel      -                            protector,clash R--"
+    "ppc64el  powerpc64le-linux-gnu   powerpc64le-linux-gnu   -                       qemu-ppc64le     -                            protector,clash RRR"
+    "riscv64  riscv64-linux-gnu       riscv64-linux-gnu       -                       qemu-riscv64     -                            protector,clash CRR"
+    "s390x    s390x-linux-gnu         s390x-linux-gnu         -                       qemu-s390x       -                            protector,clash RRR"
+    "loong64  loongarch64-linux-gnu   loongarch64-linux-gnu   -                       qemu-loongarch64 -                            protector,clash -CR"
+    "alpha    alpha-linux-gnu         alpha-linux-gnu         -                       qemu-alpha       -                            clash           --P"
+    "hppa     hppa-linux-gnu          hppa-linux-gnu          -                       qemu-hppa        -                            -               --P"
+    "m68k     m68k-linux-gnu          m68k-linux-gnu          -                       qemu-m68k        -                            protector       --P"
+    "powerpc  powerpc-linux-gnu       powerpc-linux-gnu       -                       qemu-ppc         -                            protector,clash --P"
+    "ppc64    powerpc64-linux-gnu     powerpc64-linux-gnu     -                       qemu-ppc64       -                            protector,clash --P"
+    "sh4      sh4-linux-gnu           sh4-linux-gnu           -                       qemu-sh4         -                            protector       --P"
+    "sparc64  sparc64-linux-gnu       sparc64-linux-gnu       -                       qemu-sparc64     -                            protector,clash --P"
+    "x32      x86_64-linux-gnux32     x86_64-linux-gnux32     g++-x86-64-linux-gnux32 -                -fcf-protection=full         protector,clash --P")
+# The releases of the last column, in its order, by their code names.
+set(greeting_releases bookworm trixie sid)
 
-# Sets <prefix>_name, _multiarch, _triplet, _qemu and _cflow from
-# the row whose column <column> (name, multiarch, triplet, or cpu: the
-# triplet's first part) is <value>; none of them where there is no such row.
+# Sets <prefix>_name, _multiarch, _triplet, _compiler (the package, always
+# named), _qemu, _cflow, _stack and _built (the letters) from the row whose
+# column <column> (name, multiarch, triplet, or cpu: the triplet's first
+# part) is <value>; none of them where there is no such row.
 function(greeting_architecture column value prefix)
-    set(fields name multiarch triplet qemu cflow)
+    set(fields name multiarch triplet compiler qemu cflow stack built)
     list(FIND fields ${column} at)
     foreach(row IN LISTS greeting_architectures)
         separate_arguments(row UNIX_COMMAND "${row}")
@@ -31,12 +53,28 @@ function(greeting_architecture column value prefix)
             list(GET row ${at} key)
         endif()
         if(key STREQUAL value)
+            list(GET row 3 compiler)
+            if(compiler STREQUAL "-")
+                list(REMOVE_AT row 3)
+                list(INSERT row 3 g++-${triplet})
+            endif()
             foreach(field IN ZIP_LISTS fields row)
                 set(${prefix}_${field_0} "${field_1}" PARENT_SCOPE)
             endforeach()
             return()
         endif()
     endforeach()
+endfunction()
+
+# Sets <out> to the letter of <built> (a row's last column) for <release>, a
+# code name of greeting_releases.
+function(greeting_built_in built release out)
+    list(FIND greeting_releases "${release}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "'${release}' is not one of the releases: ${greeting_releases}")
+    endif()
+    string(SUBSTRING "${built}" ${at} 1 letter)
+    set(${out} ${letter} PARENT_SCOPE)
 endfunction()
 
 # Sets <out_names> and <out_triplets> to those of every architecture but
@@ -58,28 +96,47 @@ function(greeting_cross_architectures out_names out_triplets)
 endfunction()
 
 # Run as a script, it lists what the project's other files take from the
-# table, for those architectures: PRINT=names; PRINT=triplets, their GNU
-# triplets; PRINT=compilers, the packages of their cross compilers that apt
+# table, for those architectures (with RELEASE, a code name, those built
+# there alone, and with KIND, one or more of the letters, those built there
+# so): PRINT=names; PRINT=triplets, their GNU triplets; PRINT=emulators,
+# their emulators (- for none); PRINT=compilers, the packages of their
+# cross compilers: with RELEASE, as the table says; without, those that apt
 # knows here, as a release may lack some.
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     cmake_policy(VERSION 3.25)
     greeting_cross_architectures(names triplets)
-    if(PRINT STREQUAL "names")
-        set(words ${names})
-    elseif(PRINT STREQUAL "triplets")
-        set(words ${triplets})
-    elseif(PRINT STREQUAL "compilers")
-        set(words "")
-        foreach(triplet IN LISTS triplets)
-            execute_process(COMMAND apt-cache show --no-all-versions g++-${triplet}
-                RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
-            if(NOT missing)
-                list(APPEND words g++-${triplet})
+    set(words "")
+    foreach(name IN LISTS names)
+        greeting_architecture(name ${name} row)
+        if(DEFINED RELEASE)
+            greeting_built_in(${row_built} "${RELEASE}" letter)
+            if(letter STREQUAL "-" OR (DEFINED KIND AND NOT KIND MATCHES "${letter}"))
+                continue()
             endif()
-        endforeach()
-    else()
-        message(FATAL_ERROR "usage: cmake -DPRINT=names|triplets|compilers -P ${CMAKE_CURRENT_LIST_FILE}")
-    endif()
+        endif()
+        if(PRINT STREQUAL "names")
+            list(APPEND words ${name})
+        elseif(PRINT STREQUAL "triplets")
+            list(APPEND words ${row_triplet})
+        elseif(PRINT STREQUAL "emulators")
+            list(APPEND words ${row_qemu})
+        elseif(PRINT STREQUAL "compilers" AND DEFINED RELEASE)
+            list(APPEND words ${row_compiler})
+        elseif(PRINT STREQUAL "compilers")
+            # apt reads a name it does not know as a pattern, and shows what
+            # matches that: the package is known here if it is the one shown.
+            execute_process(COMMAND apt-cache show --no-all-versions ${row_compiler}
+                OUTPUT_VARIABLE shown ERROR_QUIET)
+            string(REGEX REPLACE "[.+]" "[\\0]" exactly "${row_compiler}")
+            if(shown MATCHES "(^|\n)Package: ${exactly}\n")
+                list(APPEND words ${row_compiler})
+            endif()
+        else()
+            list(JOIN greeting_releases "|" releases)
+            message(FATAL_ERROR "usage: cmake -DPRINT=names|triplets|emulators|compilers "
+                "[-DRELEASE=${releases} [-DKIND=RPC]] -P ${CMAKE_CURRENT_LIST_FILE}")
+        endif()
+    endforeach()
     list(JOIN words " " words)
     # message() writes to standard error; the list is for a command line.
     execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${words}")

@@ -1,5 +1,5 @@
 # Cross-builds for GREETING_ARCH, a Debian architecture name, with Debian's
-# cross compilers (g++-<triplet>), e.g. -DGREETING_ARCH=armhf; the presets
+# cross compilers (<triplet>-g++), e.g. -DGREETING_ARCH=armhf; the presets
 # name one each.
 include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
 greeting_architecture(name "${GREETING_ARCH}" cross)
@@ -15,7 +15,7 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${cpu})
 set(CMAKE_C_COMPILER ${cross_triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${cross_triplet}-g++)
-include(${CMAKE_CURRENT_LIST_DIR}/compilers.cmake)
+# A missing one was named, with its package, by compilers.cmake.
 
 set(CMAKE_FIND_ROOT_PATH /usr/${cross_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

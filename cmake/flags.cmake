@@ -31,6 +31,6 @@ endif()
 # hooks for profiling and transactional memory are never provided, so they
 # need no lookup. binutils 2.40 knows the option on x86 only, and elsewhere
 # says it ignores it.
-if(architecture_name MATCHES "^(amd64|i386)$")
+if(architecture_name MATCHES "^(amd64|i386|x32)$")
     target_link_options(greeting_flags INTERFACE -Wl,-z,nodynamic-undefined-weak)
 endif()

@@ -72,6 +72,20 @@ plt_despite_no_plt=
 if grep -qx puts "$work/ref-plt-bound"; then
     plt_despite_no_plt=1
 fi
+textrel() {
+    "$readelf" -W -d "$1" | grep -q '(TEXTREL)'
+}
+ref_textrel=
+if textrel "$reference"; then
+    ref_textrel=1
+fi
+needed() {
+    "$readelf" -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' '
+}
+# The C library's own soname here (libc.so.6.1 on alpha), as the reference
+# links it; none if the reference needs more, which the checks fail.
+ref_needed=$(needed "$reference")
+libc=$(printf '%s\n' "$ref_needed" | grep -Ex 'libc\.so\.[0-9.]+ ' || true)
 
 # Every promise, for one program: a FAIL line for each it breaks.
 checks() {
@@ -86,12 +100,12 @@ checks() {
     check relro "GNU_RELRO segment" -l '^[[:space:]]*GNU_RELRO'
     check bind-now "BIND_NOW" -d '\(FLAGS\).*BIND_NOW'
     check noexecstack "non-executable stack" -l '^[[:space:]]*GNU_STACK([[:space:]]+[^[:space:]]+){5}[[:space:]]+RW[[:space:]]'
-    if "$readelf" -W -d "$bin" | grep -q '(TEXTREL)'; then
-        echo "FAIL: textrel: text relocations"
+    if textrel "$bin" && [ -z "$ref_textrel" ]; then
+        echo "FAIL: textrel: text relocations, where a C program has none here"
     fi
-    needed=$("$readelf" -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
-    if [ "$needed" != "libc.so.6 " ]; then
-        echo "FAIL: needed: NEEDED is '$needed', want libc.so.6 alone"
+    needed=$(needed "$bin")
+    if [ -z "$libc" ] || [ "$needed" != "$libc" ]; then
+        echo "FAIL: needed: NEEDED is '$needed', want the C library alone${libc:+ (${libc% })}"
     fi
     outside=$(got_outside "$bin")
     if [ -n "$outside" ] && [ -z "$ref_outside" ]; then
@@ -116,6 +130,10 @@ toolchain() {
     if [ -n "$ref_outside" ]; then
         echo "this toolchain places ${ref_outside}outside RELRO for any program"
     fi
+    if [ -n "$ref_textrel" ]; then
+        echo "this toolchain gives any program text relocations"
+    fi
+    echo "the C library here: ${libc% }"
     if [ -n "$plt_despite_no_plt" ]; then
         echo "this toolchain calls through the PLT despite -fno-plt"
     elif [ "${OPTIMISED:-1}" != 1 ]; then

@@ -3,7 +3,9 @@
 // of the build was to ask for it. It defines nothing.
 #include <features.h>  // glibc's, which settles the fortify level
 
-#ifndef __SSP_STRONG__
+// STACK_PROTECTOR: whether the architecture's compiler has one (alpha's and
+// hppa's have none), from the table of architectures.
+#if STACK_PROTECTOR && !defined(__SSP_STRONG__)
 #error "built without -fstack-protector-strong"
 #endif
 
