@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole cost of greeting is the life of its process, so it is measured
 # against programs that do the same, or nothing, in C and C++: a table, with
-# wall time. The guard that holds the limits is guard.sh.
+# wall time. The guard that holds the limits is startup_guard.sh.
 #   startup.sh EXPECTED GREETING SPAWN_BENCH [ROUNDS]
 # EXPECTED is the greeting's bytes, which every reference that writes
 # writes; HARDENING holds the release build's flags, for the hardened

@@ -1,10 +1,10 @@
 # The version and the date of this source, both from the newest entry of
-# packaging/debian/changelog, read once, here. An edit of the changelog
+# debian/changelog, read once, here. An edit of the changelog
 # configures the build again, so that a new entry reaches everything that
 # carries them. Sets changelog_version and changelog_epoch, in seconds since
 # the epoch: SOURCE_DATE_EPOCH where the builder sets it (dpkg-buildpackage
 # does, from the same entry), else the entry's own date.
-set(changelog ${CMAKE_CURRENT_LIST_DIR}/../packaging/debian/changelog)
+set(changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
 # The newest entry's first line, then its trailer, which holds its date.
 file(STRINGS ${changelog} newest REGEX "^[a-z]|^ -- " LIMIT_COUNT 2)

@@ -1,7 +1,12 @@
-# The hardening that the project's own code is built with: sets
-# hardening_compile_options and hardening_link_options, and, for a compiler
-# that the tests and the benchmark run themselves, hardening_command_line:
-# the same as one line, with PIE and the fortify level the build adds.
+# The hardening that the project's own code is built with, every decision
+# of it made here: sets hardening_compile_options,
+# hardening_compile_definitions (fortify) and hardening_link_options;
+# hardening_packager_fortify (the build's own flags already ask for a
+# fortify level, which stands); for a compiler that the tests and the
+# benchmark run themselves, hardening_command_line, the same as one line,
+# with PIE; and hardening_record_switches, the option with which this
+# compiler records its switches in an object, where the tests read what no
+# macro shows.
 # The stack protections where the architecture's compiler has them: GCC
 # warns of those it lacks, or takes them and does nothing.
 set(hardening_compile_options "")
@@ -17,11 +22,39 @@ if(NOT architecture_cflow STREQUAL "-")
     list(APPEND hardening_compile_options ${architecture_cflow})
 endif()
 # One option each, as Debian's build-log checker reads them.
-set(hardening_link_options -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack -Wl,--as-needed)
+set(hardening_link_options -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
 
-set(hardening_fortify "")
-if(optimisation_fortify)
-    set(hardening_fortify -D_FORTIFY_SOURCE=${optimisation_fortify})
+# Fortify: the highest level that this compiler and C library take with
+# these flags. -Werror, because glibc only warns of level 3 before GCC 12.
+# Without the optimiser it silently does nothing, and is left out. A
+# packager who passes a level of their own (Debian's build flags do) keeps it.
+optimisation_compiles(hardening_packager_fortify "#ifndef _FORTIFY_SOURCE
+#error no level of its own
+#endif
+int main() { return 0; }")
+set(hardening_fortify_level "")
+if(optimisation_on AND NOT hardening_packager_fortify)
+    foreach(level 3 2)
+        optimisation_compiles(takes "#include <cstdio>
+int main() { return std::puts(\"\"); }" COMPILE_DEFINITIONS -D_FORTIFY_SOURCE=${level} -Werror)
+        if(takes)
+            set(hardening_fortify_level ${level})
+            message(STATUS "_FORTIFY_SOURCE=${level}")
+            break()
+        endif()
+    endforeach()
 endif()
-string(JOIN " " hardening_command_line -fPIE -pie ${hardening_fortify}
+
+set(hardening_compile_definitions "")
+if(hardening_fortify_level)
+    set(hardening_compile_definitions _FORTIFY_SOURCE=${hardening_fortify_level})
+endif()
+list(TRANSFORM hardening_compile_definitions PREPEND -D OUTPUT_VARIABLE definitions)
+string(JOIN " " hardening_command_line -fPIE -pie ${definitions}
     ${hardening_compile_options} ${hardening_link_options})
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(hardening_record_switches -frecord-gcc-switches)
+else()
+    set(hardening_record_switches -frecord-command-line)
+endif()

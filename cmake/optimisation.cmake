@@ -1,8 +1,8 @@
 # Whether this build's own flags optimise, whatever its type is called: a
-# distribution's is None, and its noopt means -O0. Fortify and link-time
-# optimisation follow from it. Sets optimisation_on, optimisation_fortify
-# (the level the project adds, or empty) and optimisation_packager_fortify
-# (the build's own flags already ask for a level).
+# distribution's is None, and its noopt means -O0. Link-time optimisation
+# follows from it, and so does fortify (hardening.cmake). Sets
+# optimisation_on, and optimisation_compiles() for the checks of the
+# modules below.
 
 # Each check compiles with this build type's flags, as the build's own
 # files do, and runs at every configure, so that an edit of it takes
@@ -19,27 +19,6 @@ optimisation_compiles(optimisation_on "#ifndef __OPTIMIZE__
 int main() { return 0; }")
 if(NOT optimisation_on)
     message(STATUS "Not optimised: no fortify, no link-time optimisation")
-endif()
-
-# Fortify: the highest level that this compiler and C library take with
-# these flags. -Werror, because glibc only warns of level 3 before GCC 12.
-# Without the optimiser it silently does nothing, and is left out. A
-# packager who passes a level of their own (Debian's build flags do) keeps it.
-optimisation_compiles(optimisation_packager_fortify "#ifndef _FORTIFY_SOURCE
-#error no level of its own
-#endif
-int main() { return 0; }")
-set(optimisation_fortify "")
-if(optimisation_on AND NOT optimisation_packager_fortify)
-    foreach(level 3 2)
-        optimisation_compiles(takes "#include <cstdio>
-int main() { return std::puts(\"\"); }" COMPILE_DEFINITIONS -D_FORTIFY_SOURCE=${level} -Werror)
-        if(takes)
-            set(optimisation_fortify ${level})
-            message(STATUS "_FORTIFY_SOURCE=${level}")
-            break()
-        endif()
-    endforeach()
 endif()
 
 # Link-time optimisation with g++ turns the greeting's copy into plain

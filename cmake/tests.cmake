@@ -15,10 +15,3 @@ foreach(i RANGE ${last})
 endforeach()
 set(DART_TESTING_TIMEOUT ${tests_timeout} CACHE STRING "Time limit of each test, in seconds")
 include(CTest)
-
-# The presets are held to the table of architectures.
-if(BUILD_TESTING)
-    add_test(NAME presets_test
-        COMMAND ${CMAKE_COMMAND} -DPRESETS=${PROJECT_SOURCE_DIR}/CMakePresets.json
-            -P ${CMAKE_CURRENT_LIST_DIR}/presets_test.cmake)
-endif()

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the Debian binary packages from the tree this script sits in, a git
 # checkout or an unpacked tarball, as a distribution would: in a clean copy
-# whose debian/ is packaging/debian, with dpkg-buildpackage -us -uc -b (and
-# -a ARCH for another architecture). It prints the build log and leaves
+# of it, with dpkg-buildpackage -us -uc -b (and -a ARCH for another
+# architecture), which is what it takes at the top of the tree too. It prints the build log and leaves
 # greeting_<version>_<arch>.deb, and its -dbgsym package where one is made,
 # in OUTDIR. DEB_BUILD_OPTIONS (noopt, nocheck, nostrip, parallel=N),
 # DEB_BUILD_PROFILES and DEB_BUILD_MAINT_OPTIONS reach the build as they are.
@@ -25,13 +25,15 @@ out=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-version=$(dpkg-parsechangelog -l "$src/packaging/debian/changelog" -S Version)
+version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 arch=${host:-$(dpkg-architecture -qDEB_HOST_ARCH)}
 copy=$work/greeting-$version
 mkdir "$copy"
-# The source as it stands, without build trees or version control.
-tar -C "$src" --exclude=./build --exclude=./.git --exclude=./debian -cf - . | tar -C "$copy" -xf -
-cp -R "$copy/packaging/debian" "$copy/debian"
+# The source as it stands, without build trees, version control or what
+# a build at the top of the tree leaves in debian/.
+tar -C "$src" --exclude=./build --exclude=./.git --exclude='./obj-*' --exclude=./debian/.debhelper \
+    --exclude=./debian/greeting --exclude=./debian/greeting-dbgsym --exclude=./debian/files \
+    --exclude='./debian/*.substvars' --exclude=./debian/debhelper-build-stamp -cf - . | tar -C "$copy" -xf -
 (cd "$copy" && dpkg-buildpackage -us -uc -b ${host:+-a"$host"}) 2>&1
 
 cp "$work/greeting_${version}_${arch}.deb" "$out/"

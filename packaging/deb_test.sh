@@ -19,7 +19,7 @@ expect() {
 }
 expect Package "$(dpkg-deb -f "$deb" Package)" greeting
 expect Version "$(dpkg-deb -f "$deb" Version)" \
-    "$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)"
+    "$(dpkg-parsechangelog -l "$here/../debian/changelog" -S Version)"
 expect Architecture "$(dpkg-deb -f "$deb" Architecture)" "$(dpkg-architecture -qDEB_HOST_ARCH)"
 case $(dpkg-deb -f "$deb" Depends) in
     "libc6 ("* | libc6 | "libc6,"*) ;;

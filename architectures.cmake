@@ -101,11 +101,16 @@ endfunction()
 # so): PRINT=names; PRINT=triplets, their GNU triplets; PRINT=emulators,
 # their emulators (- for none); PRINT=compilers, the packages of their
 # cross compilers: with RELEASE, as the table says; without, those that apt
-# knows here, as a release may lack some.
+# knows here, as a release may lack some. PRINT=releases lists the code
+# names of the releases.
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     cmake_policy(VERSION 3.25)
     greeting_cross_architectures(names triplets)
     set(words "")
+    if(PRINT STREQUAL "releases")
+        set(words ${greeting_releases})
+        set(names "")
+    endif()
     foreach(name IN LISTS names)
         greeting_architecture(name ${name} row)
         if(DEFINED RELEASE)
@@ -133,7 +138,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
             endif()
         else()
             list(JOIN greeting_releases "|" releases)
-            message(FATAL_ERROR "usage: cmake -DPRINT=names|triplets|emulators|compilers "
+            message(FATAL_ERROR "usage: cmake -DPRINT=names|triplets|emulators|compilers|releases "
                 "[-DRELEASE=${releases} [-DKIND=RPC]] -P ${CMAKE_CURRENT_LIST_FILE}")
         endif()
     endforeach()

@@ -1,7 +1,6 @@
 #pragma once
 // The built program, started as a shell or a script would start it, perhaps
 // under strace, on the standard output and error that a test chooses.
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -48,36 +47,5 @@ struct Start {
 // at its default and no signal blocked, so that the program's own
 // disposition is what is tested.
 child::Outcome run(const Channel& out, const Channel& err, const Start& start = {});
-
-// Why the program's system calls cannot be traced here, or null.
-const char* cannot_trace();
-
-struct Syscall {
-    std::string name;
-    std::string line;
-};
-
-struct Trace {
-    child::Outcome got;
-    std::vector<Syscall> calls;  // from exec to exit
-};
-
-// One run under strace with options; start.env goes to the program alone.
-Trace traced(const Channel& out, const Channel& err, const std::vector<std::string>& options,
-             Start start = {});
-
-// The index of the first call whose line starts with head; calls.size() if
-// there is none.
-std::size_t first_call(const std::vector<Syscall>& calls, const std::string& head);
-
-// strace's options that make calls[i] fail with err.
-std::vector<std::string> failing(const std::vector<Syscall>& calls, std::size_t i,
-                                 const std::string& err);
-
-// What a call answered: the "= N" at the end of its line.
-std::string answer(const std::string& line);
-
-// The lines of the writes on descriptor fd.
-std::vector<std::string> writes_to(const Trace& t, int fd);
 
 }  // namespace program

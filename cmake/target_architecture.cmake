@@ -3,7 +3,7 @@
 # qemu-user, or not at all. Sets architecture_name, _multiarch, _triplet,
 # _compiler, _qemu, _cflow, _stack and _built (see architectures.cmake), and
 # architecture_runs_here.
-include(architectures)
+include(${PROJECT_SOURCE_DIR}/architectures.cmake)
 greeting_architecture(multiarch "${CMAKE_LIBRARY_ARCHITECTURE}" architecture)
 if(NOT architecture_name)
     # Built elsewhere, with no multiarch tuple: the row of its processor.

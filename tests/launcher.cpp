@@ -1,4 +1,4 @@
-#include "program.h"
+#include "launcher.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -10,7 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -22,20 +21,11 @@
 #include <gtest/gtest.h>
 
 #include "child.h"
+#include "test_files.h"
 
 namespace program {
 
 namespace {
-
-// A new empty file under temp_dir(), open for reading and writing, its path
-// in path; -1 after a failure that the test is told of.
-int temp_file(std::string& path) {
-    path = child::temp_dir() + "/greeting_test.XXXXXX";
-    const int fd = mkostemp(path.data(), O_CLOEXEC);
-    EXPECT_GE(fd, 0) << "no temporary file in " << child::temp_dir() << ": "
-                     << std::strerror(errno);
-    return fd;
-}
 
 // A NULL-terminated array of pointers into words, for exec, which takes
 // char* for them but never writes through them.
@@ -65,9 +55,9 @@ Channel a_pipe() {
 
 Channel a_file() {
     std::string path;
-    const int fd = temp_file(path);
+    const int fd = files::temp_file(path);
     if (fd < 0) {
-        return failure("no temporary file in " + child::temp_dir());
+        return failure("no temporary file in " + files::temp_dir());
     }
     // A second open, so that reading back starts at the beginning.
     const int back = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -196,90 +186,6 @@ child::Outcome run(const Channel& out, const Channel& err, const Start& start) {
     }
     EXPECT_EQ(e.signal, 0) << "killed by signal " << e.signal;
     return e;
-}
-
-const char* cannot_trace() {
-    if (std::string(STRACE_BIN).empty()) {
-        return "strace is not installed";
-    }
-    if (SANITIZED) {
-        return "a sanitizer's runtime makes system calls of its own";
-    }
-    // A sandbox, or a tracer of this test, may refuse ptrace; any other
-    // failure of strace is the test's to report.
-    static const std::string refused = [] {
-        const child::Outcome e =
-            run(closed(), a_pipe(), {.via = {STRACE_BIN, "-qq", "-o", "/dev/null"}});
-        const bool eperm = e.err.find("ptrace") != std::string::npos &&
-                           e.err.find("Operation not permitted") != std::string::npos;
-        return eperm ? "ptrace is refused here: " + e.err.substr(0, e.err.find('\n'))
-                     : std::string();
-    }();
-    return refused.empty() ? nullptr : refused.c_str();
-}
-
-Trace traced(const Channel& out, const Channel& err, const std::vector<std::string>& options,
-             Start start) {
-    Trace t;
-    std::string path;
-    const int fd = temp_file(path);
-    if (fd < 0) {
-        return t;
-    }
-    std::vector<std::string> via{STRACE_BIN, "-qq", "-o", path};
-    via.insert(via.end(), options.begin(), options.end());
-    // The program's environment, not strace's: a preloaded library is for
-    // the program alone.
-    for (const std::string& var : start.env) {
-        via.insert(via.end(), {"-E", var});
-    }
-    start.env.clear();
-    via.insert(via.end(), start.via.begin(), start.via.end());
-    start.via = via;
-    t.got = run(out, err, start);
-    const std::string text = child::read_all(fd);
-    close(fd);
-    unlink(path.c_str());
-    std::size_t at = 0;
-    for (std::size_t end = 0; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-        const std::string line = text.substr(at, end - at);
-        const std::size_t paren = line.find('(');
-        // Signals and the exit are told in lines of their own.
-        if (paren != std::string::npos && line[0] != '+' && line[0] != '-') {
-            t.calls.push_back(Syscall{line.substr(0, paren), line});
-        }
-    }
-    return t;
-}
-
-std::size_t first_call(const std::vector<Syscall>& calls, const std::string& head) {
-    return static_cast<std::size_t>(
-        std::find_if(calls.begin(), calls.end(),
-                     [&](const Syscall& c) { return c.line.starts_with(head); }) -
-        calls.begin());
-}
-
-// The n-th call of its name, counted from 1, as strace counts them.
-std::vector<std::string> failing(const std::vector<Syscall>& calls, std::size_t i,
-                                 const std::string& err) {
-    const auto n = std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                 [&](const Syscall& c) { return c.name == calls[i].name; });
-    return {"-e", "inject=" + calls[i].name + ":error=" + err + ":when=" + std::to_string(n)};
-}
-
-std::string answer(const std::string& line) {
-    return line.substr(line.rfind('='));
-}
-
-std::vector<std::string> writes_to(const Trace& t, int fd) {
-    std::vector<std::string> writes;
-    for (const Syscall& c : t.calls) {
-        if (c.line.starts_with("write(" + std::to_string(fd) + ",") ||
-            c.line.starts_with("writev(" + std::to_string(fd) + ",")) {
-            writes.push_back(c.line);
-        }
-    }
-    return writes;
 }
 
 }  // namespace program

@@ -1,11 +1,11 @@
 # Cross-builds for GREETING_ARCH, a Debian architecture name, with Debian's
 # cross compilers (<triplet>-g++), e.g. -DGREETING_ARCH=armhf; the presets
 # name one each.
-include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../architectures.cmake)
 greeting_architecture(name "${GREETING_ARCH}" cross)
 if(NOT cross_triplet)
-    message(FATAL_ERROR "cmake/cross.cmake: GREETING_ARCH is '${GREETING_ARCH}', not one of the "
-        "architectures in cmake/architectures.cmake")
+    message(FATAL_ERROR "cmake/cross_toolchain.cmake: GREETING_ARCH is '${GREETING_ARCH}', not one of the "
+        "architectures in architectures.cmake")
 endif()
 # try_compile reads this file again, in a project of its own.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GREETING_ARCH)

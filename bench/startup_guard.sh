@@ -2,7 +2,7 @@
 # The start-up guard: greeting may need at most LIMIT times the
 # instructions of the C reference, which this script builds from EXPECTED
 # (bench/measure.sh), and at most one system call more.
-#   guard.sh LIMIT REQUIRED EXPECTED GREETING [SUBJECT]
+#   startup_guard.sh LIMIT REQUIRED EXPECTED GREETING [SUBJECT]
 # REQUIRED is 1 to judge greeting, 0 to measure it only. A SUBJECT is judged
 # in its place: a program that the guard must pass or fail, a test each.
 #   reference   the C reference itself, which must pass

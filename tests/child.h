@@ -1,7 +1,5 @@
 #pragma once
-// What every test file shares: a function run in a forked child and how
-// the child ended, files read whole, and the rows of a test table named by
-// their names.
+// A function run in a forked child, and how a child ended.
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -9,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,31 +54,4 @@ Outcome in_fork(Call call) {
     return collect(pid, p[0]);
 }
 
-// The bytes of a file; if it cannot be read, a text that says so, which
-// every comparison with it then shows.
-std::string file_bytes(const char* path);
-
-// Where a sandboxed builder wants temporary files: TMPDIR, else /tmp.
-std::string temp_dir();
-
-// A line of expected_reports: an exit status and the report line, with its
-// line feed, that the program may end with.
-struct Report {
-    int status = 0;
-    std::string line;
-    bool operator==(const Report&) const = default;
-};
-std::vector<Report> expected_reports(const char* path);
-
 }  // namespace child
-
-// The name of a table's row, for GoogleTest's listing; each file gives
-// GoogleTest a PrintTo for its rows, which names them in failures too.
-namespace table {
-
-template <typename Row>
-std::string name_of(const testing::TestParamInfo<Row>& info) {
-    return info.param.name;
-}
-
-}  // namespace table

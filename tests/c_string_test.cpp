@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "child.h"
+#include "table_names.h"
+#include "test_files.h"
 #include "text.h"
 
 // Linked with --wrap=malloc: every malloc call of the code under test comes
@@ -89,12 +91,12 @@ void expect_report(const child::Outcome& e, const std::string& line) {
 
 // Its reports are among those that the program's man page is held to.
 TEST(Documented, ItsReportsAreListed) {
-    const std::vector<child::Report> listed = child::expected_reports(EXPECTED_REPORTS);
+    const std::vector<files::Report> listed = files::expected_reports(EXPECTED_REPORTS);
     for (const char* line : {malloc_report, index_report}) {
-        EXPECT_TRUE(std::find(listed.begin(), listed.end(), child::Report{2, line}) != listed.end())
+        EXPECT_TRUE(std::find(listed.begin(), listed.end(), files::Report{2, line}) != listed.end())
             << line;
     }
-    for (const child::Report& r : listed) {
+    for (const files::Report& r : listed) {
         if (r.line.starts_with("panic: ")) {
             EXPECT_EQ(r.line, index_report);
         }

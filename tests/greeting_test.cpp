@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "child.h"
-#include "program.h"
+#include "launcher.h"
+#include "strace_reading.h"
+#include "table_names.h"
+#include "test_files.h"
 
 namespace {
 
 using child::Outcome;
-using child::Report;
+using files::Report;
 using program::a_file;
 using program::a_pipe;
 using program::a_socket;
@@ -26,11 +29,11 @@ using program::closed;
 using program::read_end_of_a_pipe;
 using program::reader_gone;
 using program::Start;
-using program::Trace;
+using strace::Trace;
 
 // The greeting, from the one file that every test of it compares with.
 const std::string& greeting_bytes() {
-    static const std::string bytes = child::file_bytes(EXPECTED_OUTPUT);
+    static const std::string bytes = files::file_bytes(EXPECTED_OUTPUT);
     return bytes;
 }
 
@@ -49,7 +52,7 @@ Channel dev_null_path_only() {
 
 // A C library whose heap has nothing to give, and one whose heap has room
 // for the greeting's block and a stream, but not for the stream's buffer.
-constexpr const char* no_memory = "LD_PRELOAD=" MALLOC_NULL_LIB;
+constexpr const char* no_memory = "LD_PRELOAD=" NO_MEMORY_LIB;
 constexpr const char* small_heap = "LD_PRELOAD=" SMALL_HEAP_LIB;
 constexpr const char* no_memory_report = "fatal error: runtime: C malloc failed\n";
 constexpr const char* enospc_report = "fatal error: write error: No space left on device\n";
@@ -90,7 +93,7 @@ class Runs : public testing::TestWithParam<Case> {};
 // failure part way leaves no fragment.
 TEST_P(Runs, EndAsDocumented) {
     const Case& c = GetParam();
-    const char* why = program::cannot_trace();
+    const char* why = strace::cannot_trace();
     if (c.fault.call != nullptr && why != nullptr) {
         GTEST_SKIP() << why;
     }
@@ -110,10 +113,10 @@ TEST_P(Runs, EndAsDocumented) {
     std::vector<std::string> options;
     if (c.fault.call != nullptr) {
         // Found in a first run, the call fails in a second.
-        const Trace first = program::traced(out, err, {}, c.start);
-        const std::size_t i = program::first_call(first.calls, c.fault.call);
+        const Trace first = strace::traced(out, err, {}, c.start);
+        const std::size_t i = strace::first_call(first.calls, c.fault.call);
         ASSERT_LT(i, first.calls.size()) << "no call starting " << c.fault.call;
-        options = program::failing(first.calls, i, c.fault.err);
+        options = strace::failing(first.calls, i, c.fault.err);
         program::set_up(c.out, out);
         program::set_up(c.err_to, err);
         if (HasFatalFailure()) {
@@ -122,7 +125,7 @@ TEST_P(Runs, EndAsDocumented) {
     }
     Trace t;
     if (why == nullptr) {
-        t = program::traced(out, err, options, c.start);
+        t = strace::traced(out, err, options, c.start);
     } else {
         t.got = program::run(out, err, c.start);
     }
@@ -133,22 +136,22 @@ TEST_P(Runs, EndAsDocumented) {
         return;
     }
 
-    const std::vector<std::string> on_out = program::writes_to(t, 1);
+    const std::vector<std::string> on_out = strace::writes_to(t, 1);
     EXPECT_LE(on_out.size(), 1U) << testing::PrintToString(on_out);
     if (c.greeted) {
         ASSERT_EQ(on_out.size(), 1U);
-        EXPECT_EQ(program::answer(on_out[0]), "= " + std::to_string(greeting_bytes().size()));
+        EXPECT_EQ(strace::answer(on_out[0]), "= " + std::to_string(greeting_bytes().size()));
     }
-    const std::vector<std::string> on_err = program::writes_to(t, 2);
+    const std::vector<std::string> on_err = strace::writes_to(t, 2);
     EXPECT_LE(on_err.size(), 1U) << testing::PrintToString(on_err);
     if (!c.err.empty()) {
         ASSERT_EQ(on_err.size(), 1U);
-        EXPECT_EQ(program::answer(on_err[0]), "= " + std::to_string(c.err.size()));
+        EXPECT_EQ(strace::answer(on_err[0]), "= " + std::to_string(c.err.size()));
     }
     // From the program's own first call on: with standard output closed, the
     // loader's files take descriptor 1 before.
     std::vector<std::string> looks;
-    for (std::size_t i = program::first_call(t.calls, "rt_sigaction(SIGPIPE"); i < t.calls.size();
+    for (std::size_t i = strace::first_call(t.calls, "rt_sigaction(SIGPIPE"); i < t.calls.size();
          ++i) {
         for (const char* head : {"newfstatat(1,", "fstat64(1,", "statx(1,", "ioctl(1,"}) {
             if (t.calls[i].line.starts_with(head)) {
@@ -223,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::ValuesIn(runs()), table::name_o
 // ends with a status and a report written there, and each fatal error
 // written there is a row's; the panic is CString's, tested beside it.
 TEST(Documented, EveryEndingOfTheTableIsListedAndEveryFatalErrorListedIsTested) {
-    const std::vector<Report> listed = child::expected_reports(EXPECTED_REPORTS);
+    const std::vector<Report> listed = files::expected_reports(EXPECTED_REPORTS);
     ASSERT_FALSE(listed.empty());
     for (const Case& c : runs()) {
         SCOPED_TRACE(c.name);
@@ -249,7 +252,7 @@ TEST(Documented, EveryEndingOfTheTableIsListedAndEveryFatalErrorListedIsTested) 
 class Traced : public testing::Test {
 protected:
     void SetUp() override {
-        if (const char* why = program::cannot_trace()) {
+        if (const char* why = strace::cannot_trace()) {
             GTEST_SKIP() << why;
         }
     }
@@ -261,22 +264,22 @@ protected:
 TEST_F(Traced, RefusedDispositionBlocksTheBrokenPipeAlone) {
     // A pending signal stays pending across the exec.
     const Start pending{.via = {WITH_PENDING_TERM}};
-    const Trace first = program::traced(a_pipe(), a_pipe(), {}, pending);
+    const Trace first = strace::traced(a_pipe(), a_pipe(), {}, pending);
     ASSERT_EQ(first.got.status, 0) << first.got.err;
-    const std::size_t i = program::first_call(first.calls, "rt_sigaction(SIGPIPE");
+    const std::size_t i = strace::first_call(first.calls, "rt_sigaction(SIGPIPE");
     ASSERT_LT(i, first.calls.size()) << "no rt_sigaction(SIGPIPE";
-    const std::vector<std::string> refused = program::failing(first.calls, i, "EPERM");
+    const std::vector<std::string> refused = strace::failing(first.calls, i, "EPERM");
 
-    const Trace gone = program::traced(reader_gone(), a_pipe(), refused, pending);
+    const Trace gone = strace::traced(reader_gone(), a_pipe(), refused, pending);
     EXPECT_EQ(gone.got.status, 0);
     EXPECT_EQ(gone.got.err, "");
 
-    const Trace read = program::traced(a_pipe(), a_pipe(), refused, pending);
+    const Trace read = strace::traced(a_pipe(), a_pipe(), refused, pending);
     EXPECT_EQ(read.got.out, greeting_bytes());
     EXPECT_EQ(read.got.status, 0);
     EXPECT_EQ(read.got.err, "");
     std::vector<std::string> masks;
-    for (std::size_t j = program::first_call(read.calls, "rt_sigaction(SIGPIPE");
+    for (std::size_t j = strace::first_call(read.calls, "rt_sigaction(SIGPIPE");
          j < read.calls.size(); ++j) {
         if (read.calls[j].name == "rt_sigprocmask") {
             masks.push_back(read.calls[j].line.substr(0, read.calls[j].line.find(']') + 1));
@@ -304,17 +307,16 @@ TEST_F(Traced, EveryFailingCallEndsAsDocumented) {
     };
     const std::vector<std::string> others{"EIO", "EPERM", "ENOMEM"};
 
-    const Trace first = program::traced(a_pipe(), a_pipe(), {});
+    const Trace first = strace::traced(a_pipe(), a_pipe(), {});
     ASSERT_EQ(first.got.status, 0) << first.got.err;
-    const std::vector<program::Syscall>& calls = first.calls;
+    const std::vector<strace::Syscall>& calls = first.calls;
     std::size_t tried = 0;
-    for (std::size_t i = program::first_call(calls, "rt_sigaction(SIGPIPE"); i < calls.size();
-         ++i) {
+    for (std::size_t i = strace::first_call(calls, "rt_sigaction(SIGPIPE"); i < calls.size(); ++i) {
         const auto known = errors.find(calls[i].name);
         for (const std::string& err : known != errors.end() ? known->second : others) {
             SCOPED_TRACE(calls[i].line + " failing with " + err);
             const Outcome got =
-                program::traced(a_pipe(), a_pipe(), program::failing(calls, i, err)).got;
+                strace::traced(a_pipe(), a_pipe(), strace::failing(calls, i, err)).got;
             ++tried;
             if (got.status == 0) {
                 EXPECT_EQ(got.err, "");
