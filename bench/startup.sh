@@ -5,7 +5,8 @@
 #   startup.sh EXPECTED GREETING SPAWN_BENCH [ROUNDS]
 # EXPECTED is the greeting's bytes, which every reference that writes
 # writes; HARDENING holds the release build's flags, for the hardened
-# reference; CC and CXX build the references (default cc and c++).
+# reference, and RECORD the compiler's option that records its switches;
+# CC and CXX build the references (default cc and c++).
 here=$(dirname "$0")
 # shellcheck source-path=SCRIPTDIR source=measure.sh
 . "$here/measure.sh"
@@ -16,23 +17,18 @@ c_reference "$expected" "$greeting"
 ref=$work/c-puts
 greeting=$work/greeting
 read -r -a hardening <<<"${HARDENING:?HARDENING must hold the release build flags}"
-# The hardened reference is built as greeting is, and shown to be: its
-# compiler records the switches it was given, among which must be the
-# protections that doc/hardening.md promises, and its ELF binds every
-# import at start under RELRO. HARDENING is the line under test, so the
-# protections are named here.
-case $("$cc" --version) in
-    *clang*) record=-frecord-command-line ;;
-    *) record=-frecord-gcc-switches ;;
-esac
-"$cc" -O2 "${pie[@]}" "${hardening[@]}" "$record" -o "$work/c-puts-hardened" "$work/puts.c"
-readelf -p .GCC.command.line "$work/c-puts-hardened" | tr -s ' ' '\n' >"$work/recorded"
-for option in -fstack-protector-strong -fstack-clash-protection; do
-    if ! grep -qxF -- "$option" "$work/recorded"; then
-        echo "startup: c-puts-hardened was not compiled with $option" >&2
-        exit 1
-    fi
-done
+# The hardened reference is built as greeting is, and shown to be: RECORD
+# makes its compiler record the switches it was given, among which the
+# switches test finds the protections that doc/hardening.md promises, and
+# its ELF binds every import at start under RELRO. HARDENING is the line
+# under test, so the protections are named here.
+"$cc" -O2 "${pie[@]}" "${hardening[@]}" "${RECORD:?RECORD makes the compiler record its switches}" \
+    -o "$work/c-puts-hardened" "$work/puts.c"
+if ! "$here/../tests/switches_test.sh" readelf "$work/c-puts-hardened" \
+    -fstack-protector-strong -fstack-clash-protection >&2; then
+    echo "startup: c-puts-hardened is not hardened" >&2
+    exit 1
+fi
 if ! readelf -d "$work/c-puts-hardened" | grep -q 'BIND_NOW' ||
     ! readelf -l "$work/c-puts-hardened" | grep -q 'GNU_RELRO'; then
     echo "startup: c-puts-hardened is not linked with RELRO and BIND_NOW" >&2

@@ -32,23 +32,19 @@ optimisation_compiles(hardening_packager_fortify "#ifndef _FORTIFY_SOURCE
 #error no level of its own
 #endif
 int main() { return 0; }")
-set(hardening_fortify_level "")
+set(hardening_compile_definitions "")
 if(optimisation_on AND NOT hardening_packager_fortify)
     foreach(level 3 2)
         optimisation_compiles(takes "#include <cstdio>
 int main() { return std::puts(\"\"); }" COMPILE_DEFINITIONS -D_FORTIFY_SOURCE=${level} -Werror)
         if(takes)
-            set(hardening_fortify_level ${level})
+            set(hardening_compile_definitions _FORTIFY_SOURCE=${level})
             message(STATUS "_FORTIFY_SOURCE=${level}")
             break()
         endif()
     endforeach()
 endif()
 
-set(hardening_compile_definitions "")
-if(hardening_fortify_level)
-    set(hardening_compile_definitions _FORTIFY_SOURCE=${hardening_fortify_level})
-endif()
 list(TRANSFORM hardening_compile_definitions PREPEND -D OUTPUT_VARIABLE definitions)
 string(JOIN " " hardening_command_line -fPIE -pie ${definitions}
     ${hardening_compile_options} ${hardening_link_options})
