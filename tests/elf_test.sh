@@ -10,12 +10,15 @@
 # through the PLT whatever -fno-plt says, and the PLT is not judged.
 # Each failure is a line "FAIL: PROMISE: what is wrong". The checks must
 # fail a program that breaks one promise: with --without, CC builds SOURCE
-# with the flags that keep every promise but PROMISE's, and the checks must
-# fail it with "FAIL: PROMISE:".
+# with the flags that keep every promise but PROMISE's, or with what breaks
+# it added, and the checks must fail it with "FAIL: PROMISE:". Where this
+# toolchain makes no program that breaks it, the proof says why and exits
+# 77.
 #   CC=... elf_test.sh READELF REFERENCE --without PROMISE SOURCE
 #   elf_test.sh --promises
 set -eu
-# PROMISE: the flags that keep it, and the flags that break it.
+# PROMISE: the flags that keep it (none: every program keeps it), and the
+# flags, or the sources in $work, that break it.
 promise() {
     case $1 in
         pie) echo "-fPIE -pie|-fno-pie -no-pie" ;;
@@ -23,10 +26,17 @@ promise() {
         noexecstack) echo "-Wl,-z,noexecstack|-Wl,-z,execstack" ;;
         relro) echo "-Wl,-z,relro|-Wl,-z,norelro" ;;
         no-plt) echo "-fno-plt|-fplt" ;;
+        needed) echo "|-Wl,--no-as-needed -lm" ;;
+        textrel) echo "|-Wl,-z,notext $work/textrel.c" ;;
+        got) echo "|$work/got.c" ;;
+        # x86's linker adds a second PLT for IBT; others ignore the option.
+        plt-sections) echo "|-fplt -Wl,-z,ibtplt" ;;
+        # Set below, as the reference's markings are.
+        features) echo "|" ;;
         *) return 1 ;;
     esac
 }
-promises="pie bind-now noexecstack relro no-plt"
+promises="pie bind-now noexecstack relro no-plt needed textrel got features plt-sections"
 if [ "${1:-}" = --promises ]; then
     echo "$promises"
     exit 0
@@ -154,17 +164,64 @@ if [ "$bin" = --without ]; then
     broken=${4:?--without names a promise} source=${5:?--without needs the C source}
     words=$(promise "$broken") || { echo "elf_test.sh: no promise '$broken'; they are: $promises" >&2; exit 2; }
     keep=${words%%|*} breaks=${words#*|}
+    # An address in the code, which the loader must write at every start.
+    printf '%s\n' '__asm__(".pushsection .text\n\t.dc.a elf_test_textrel\n\t.popsection");' \
+        'int elf_test_textrel;' >"$work/textrel.c"
+    # A section of the GOT's name that the linker places with the data.
+    echo 'int elf_test_got __attribute__((section(".got.elf_test"))) = 1;' >"$work/got.c"
+    case $broken in
+        textrel) [ -z "$ref_textrel" ] || { echo "this toolchain gives any program text relocations: nothing to prove"; exit 77; } ;;
+        got) [ -z "$ref_outside" ] || { echo "this toolchain places ${ref_outside}outside RELRO for any program: nothing to prove"; exit 77; } ;;
+    esac
     flags=
     for p in $promises; do
         w=$(promise "$p")
-        flags="$flags ${w%%|*}"
+        if [ "$p" = "$broken" ] && [ -n "$keep" ]; then
+            flags="$flags $breaks"
+        else
+            flags="$flags ${w%%|*}"
+        fi
     done
-    flags=$(printf '%s \n' "$flags" | sed "s/ $keep / $breaks /")
+    if [ -z "$keep" ]; then
+        flags="$flags $breaks"
+    fi
+    if [ "$broken" = features ]; then
+        # Where the C program here has markings, a program built without
+        # them; where it has none, a reference that the linker marks
+        # whatever its inputs say (IBT and SHSTK on x86, BTI on arm64), and
+        # the program built as ever.
+        if [ -s "$work/ref-features" ]; then
+            for option in -fcf-protection=none -mbranch-protection=none; do
+                # shellcheck disable=SC2086 # the flags are words
+                if "${CC:?CC names the C compiler}" -O2 $flags $option -o "$work/broken" "$source" 2>/dev/null; then
+                    flags="$flags $option"
+                    break
+                fi
+            done
+        else
+            for forced in "-Wl,-z,ibt -Wl,-z,shstk" -Wl,-z,force-bti; do
+                # shellcheck disable=SC2086 # the flags are words
+                if "${CC:?CC names the C compiler}" -O2 $flags $forced -o "$work/marked" "$source" 2>/dev/null &&
+                    features "$work/marked" >"$work/ref-features" && [ -s "$work/ref-features" ]; then
+                    echo "the C program here is marked $(tr '\n' ' ' <"$work/ref-features")with '$forced'"
+                    break
+                fi
+            done
+            if [ ! -s "$work/ref-features" ]; then
+                echo "the C program here has no feature markings, nor can this linker force any: nothing to prove"
+                exit 77
+            fi
+        fi
+    fi
     # shellcheck disable=SC2086 # the flags are words
     if ! "${CC:?CC names the C compiler}" -O2 $flags -o "$work/broken" "$source" 2>"$work/cc.log"; then
-        echo "$CC could not build a program with '$breaks' for '$keep':"
+        echo "$CC could not build a program with '${flags# }':"
         cat "$work/cc.log"
         exit 1
+    fi
+    if [ "$broken" = plt-sections ] && [ -z "$(plts "$work/broken" | comm -13 "$work/ref-plts" -)" ]; then
+        echo "this toolchain gives the C program every PLT section that '$breaks' makes: nothing to prove"
+        exit 77
     fi
     if [ "$broken" = no-plt ]; then
         if [ -n "$plt_despite_no_plt" ]; then
@@ -176,7 +233,7 @@ if [ "$bin" = --without ]; then
             exit 77
         fi
     fi
-    echo "built with '$breaks' for '$keep', it must fail '$broken':"
+    echo "built with '${flags# }', it must fail '$broken':"
     checks "$work/broken"
     exit 1
 fi

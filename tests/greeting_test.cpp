@@ -1,5 +1,7 @@
 // The built program, started as a child the way a shell or a script would.
 #include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "child.h"
@@ -49,6 +52,14 @@ Channel root_directory() {
 }
 Channel dev_null_path_only() {
     return program::opened("/dev/null", O_PATH);
+}
+// A stream socket whose peer has closed it.
+Channel socket_peer_gone() {
+    const Channel s = a_socket();
+    if (s.back >= 0) {
+        close(s.back);
+    }
+    return Channel{s.child, -1, s.failed};
 }
 
 // A C library whose heap has nothing to give, and one whose heap has room
@@ -184,6 +195,7 @@ const std::vector<Case>& runs() {
         // The caller threw the output away: silent success.
         Case{.name = "Closed", .out = closed},
         Case{.name = "ReaderGone", .out = reader_gone},
+        Case{.name = "SocketPeerGone", .out = socket_peer_gone},
         // The greeting was lost.
         Case{.name = "DeviceFull", .out = dev_full, .status = 2, .err = enospc_report},
         Case{.name = "ReadOnly", .out = dev_null_read_only, .status = 2, .err = ebadf_report},
@@ -269,6 +281,43 @@ TEST(Documented, EveryEndingOfTheTableIsListedAndEveryFatalErrorListedIsTested) 
             EXPECT_TRUE(std::any_of(runs().begin(), runs().end(), [&](const Case& c) {
                 return c.err == r.line && c.status == r.status;
             })) << r.line;
+        }
+    }
+}
+
+// Standard error a file that a size limit leaves room in for part of a
+// report, then for none: the report's one write keeps what fits and the
+// run ends with status 2, where a second write for the rest would raise
+// SIGXFSZ; with no room, the one write raises it.
+TEST(Limits, AReportKeepsWhatTheFileSizeLimitLeavesRoomFor) {
+    const char* prlimit = "/usr/bin/prlimit";
+    if (access(prlimit, X_OK) != 0) {
+        GTEST_SKIP() << prlimit << " (Debian: util-linux) is not installed";
+    }
+    constexpr std::size_t size = 1024;
+    const Start limited{.via = {prlimit, "--fsize=" + std::to_string(size)}};
+    for (const std::size_t room : {std::size_t{24}, std::size_t{0}}) {
+        SCOPED_TRACE(room);
+        Channel out;
+        Channel err;
+        program::set_up(dev_full, out);
+        program::set_up(a_file, err);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        const std::string filler(size - room, 'x');
+        ASSERT_EQ(write(err.child, filler.data(), filler.size()),
+                  static_cast<ssize_t>(filler.size()));
+        Outcome got;
+        if (room == 0) {
+            // The launcher fails a run that a signal ended: here, that is the point.
+            EXPECT_NONFATAL_FAILURE(got = program::run(out, err, limited), "killed by signal");
+            EXPECT_EQ(got.signal, SIGXFSZ);
+            EXPECT_EQ(got.err, filler);
+        } else {
+            got = program::run(out, err, limited);
+            EXPECT_EQ(got.status, 2);
+            EXPECT_EQ(got.err, filler + std::string(enospc_report).substr(0, room));
         }
     }
 }

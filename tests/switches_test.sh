@@ -6,8 +6,10 @@
 # is a line "FAIL: SWITCH: ...".
 #   switches_test.sh READELF OBJECT SWITCH...
 # The check must fail an object built without one of them: with --without,
-# CC builds SOURCE with RECORD and every SWITCH but that one.
-#   CC=... switches_test.sh READELF --without SWITCH SOURCE RECORD SWITCH...
+# CC builds SOURCE with RECORD and every SWITCH but that one; and one where
+# it is undone: with --undone, with every SWITCH and then that one's
+# opposite, which clang records after it and GCC records alone.
+#   CC=... switches_test.sh READELF --without|--undone SWITCH SOURCE RECORD SWITCH...
 set -eu
 readelf=$1
 shift
@@ -34,27 +36,38 @@ checks() { # OBJECT SWITCH...
     fi
     for switch in "$@"; do
         last=$(grep -x -e "$switch" -e "$(opposite "$switch")" "$work/recorded" | tail -n 1)
-        if [ "$last" != "$switch" ]; then
+        if [ -z "$last" ]; then
             echo "FAIL: $switch: not among the switches $object was compiled with"
+        elif [ "$last" != "$switch" ]; then
+            echo "FAIL: $switch: undone by a later $last in the switches $object was compiled with"
         fi
     done
 }
 
-if [ "$1" = --without ]; then
-    without=$2 source=$3 record=$4
+if [ "$1" = --without ] || [ "$1" = --undone ]; then
+    how=$1 broken=$2 source=$3 record=$4
     shift 4
     flags=
     for switch in "$@"; do
-        [ "$switch" = "$without" ] || flags="$flags $switch"
+        if [ "$switch" != "$broken" ] || [ "$how" = --undone ]; then
+            flags="$flags $switch"
+        fi
     done
+    if [ "$how" = --undone ]; then
+        flags="$flags $(opposite "$broken")"
+    fi
+    flags=${flags# }
     # shellcheck disable=SC2086 # the flags are words
     if ! "${CC:?CC names the C compiler}" -O2 $record $flags -c -o "$work/broken.o" "$source" \
         2>"$work/cc.log"; then
-        echo "$CC could not compile $source without '$without':"
+        echo "$CC could not compile $source with '$flags':"
         cat "$work/cc.log"
         exit 1
     fi
-    echo "compiled without '$without', it must fail for it:"
+    echo "compiled with '$flags', it must fail '$broken'; it recorded of them:"
+    "$readelf" -p .GCC.command.line "$work/broken.o" 2>/dev/null | sed -n 's/^ *\[ *[0-9]*\] *//p' |
+        tr -s ' ' '\n' | grep -x -e "$broken" -e "$(opposite "$broken")" | tr '\n' ' '
+    echo
     checks "$work/broken.o" "$@"
     exit 1
 fi
