@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
@@ -91,6 +92,12 @@ struct Case {
 };
 // NOLINTEND(readability-redundant-member-init)
 
+// A run that starts the program with a heap of its own, preloaded.
+bool preloads(const Case& c) {
+    return std::any_of(c.start.env.begin(), c.start.env.end(),
+                       [](const std::string& v) { return v.starts_with("LD_PRELOAD="); });
+}
+
 void PrintTo(const Case& row, std::ostream* os) {
     *os << row.name;
 }
@@ -108,10 +115,7 @@ TEST_P(Runs, EndAsDocumented) {
     if (c.fault.call != nullptr && why != nullptr) {
         GTEST_SKIP() << why;
     }
-    const bool preloads =
-        std::any_of(c.start.env.begin(), c.start.env.end(),
-                    [](const std::string& v) { return v.starts_with("LD_PRELOAD="); });
-    if (SANITIZED && preloads) {
+    if (SANITIZED && preloads(c)) {
         GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
     }
     Channel out;
@@ -231,7 +235,29 @@ const std::vector<Case>& runs() {
 }
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::ValuesIn(runs()), table::name_of<Case>);
+// The rows by what their run needs beyond the program, in the name's
+// prefix, so that the build can tell which may skip where (Traced and
+// Preloaded under the sanitizers: tests/CMakeLists.txt).
+enum class Needs { nothing, strace, preload };
+Needs needs(const Case& c) {
+    if (c.fault.call != nullptr) {
+        return Needs::strace;
+    }
+    return preloads(c) ? Needs::preload : Needs::nothing;
+}
+std::vector<Case> runs_needing(Needs what) {
+    std::vector<Case> rows;
+    std::copy_if(runs().begin(), runs().end(), std::back_inserter(rows),
+                 [&](const Case& c) { return needs(c) == what; });
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::ValuesIn(runs_needing(Needs::nothing)),
+                         table::name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Traced, Runs, testing::ValuesIn(runs_needing(Needs::strace)),
+                         table::name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Preloaded, Runs, testing::ValuesIn(runs_needing(Needs::preload)),
+                         table::name_of<Case>);
 
 // The table and the man page agree on how a run may end: the statuses and
 // the lines of expected_reports, which the man page is held to. Each row
