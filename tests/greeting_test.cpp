@@ -1,13 +1,17 @@
 // The built program, started as a child the way a shell or a script would.
 #include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "child.h"
@@ -49,6 +53,14 @@ Channel root_directory() {
 Channel dev_null_path_only() {
     return program::opened("/dev/null", O_PATH);
 }
+// A stream socket whose peer has closed it.
+Channel socket_peer_gone() {
+    const Channel s = a_socket();
+    if (s.back >= 0) {
+        close(s.back);
+    }
+    return Channel{s.child, -1, s.failed};
+}
 
 // A C library whose heap has nothing to give, and one whose heap has room
 // for the greeting's block and a stream, but not for the stream's buffer.
@@ -80,6 +92,12 @@ struct Case {
 };
 // NOLINTEND(readability-redundant-member-init)
 
+// A run that starts the program with a heap of its own, preloaded.
+bool preloads(const Case& c) {
+    return std::any_of(c.start.env.begin(), c.start.env.end(),
+                       [](const std::string& v) { return v.starts_with("LD_PRELOAD="); });
+}
+
 void PrintTo(const Case& row, std::ostream* os) {
     *os << row.name;
 }
@@ -97,10 +115,7 @@ TEST_P(Runs, EndAsDocumented) {
     if (c.fault.call != nullptr && why != nullptr) {
         GTEST_SKIP() << why;
     }
-    const bool preloads =
-        std::any_of(c.start.env.begin(), c.start.env.end(),
-                    [](const std::string& v) { return v.starts_with("LD_PRELOAD="); });
-    if (SANITIZED && preloads) {
+    if (SANITIZED && preloads(c)) {
         GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
     }
     Channel out;
@@ -180,6 +195,7 @@ const std::vector<Case>& runs() {
         // The caller threw the output away: silent success.
         Case{.name = "Closed", .out = closed},
         Case{.name = "ReaderGone", .out = reader_gone},
+        Case{.name = "SocketPeerGone", .out = socket_peer_gone},
         // The greeting was lost.
         Case{.name = "DeviceFull", .out = dev_full, .status = 2, .err = enospc_report},
         Case{.name = "ReadOnly", .out = dev_null_read_only, .status = 2, .err = ebadf_report},
@@ -219,7 +235,29 @@ const std::vector<Case>& runs() {
 }
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::ValuesIn(runs()), table::name_of<Case>);
+// The rows by what their run needs beyond the program, in the name's
+// prefix, so that the build can tell which may skip where (Traced and
+// Preloaded under the sanitizers: tests/CMakeLists.txt).
+enum class Needs { nothing, strace, preload };
+Needs needs(const Case& c) {
+    if (c.fault.call != nullptr) {
+        return Needs::strace;
+    }
+    return preloads(c) ? Needs::preload : Needs::nothing;
+}
+std::vector<Case> runs_needing(Needs what) {
+    std::vector<Case> rows;
+    std::copy_if(runs().begin(), runs().end(), std::back_inserter(rows),
+                 [&](const Case& c) { return needs(c) == what; });
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, Runs, testing::ValuesIn(runs_needing(Needs::nothing)),
+                         table::name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Traced, Runs, testing::ValuesIn(runs_needing(Needs::strace)),
+                         table::name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Preloaded, Runs, testing::ValuesIn(runs_needing(Needs::preload)),
+                         table::name_of<Case>);
 
 // The table and the man page agree on how a run may end: the statuses and
 // the lines of expected_reports, which the man page is held to. Each row
@@ -243,6 +281,43 @@ TEST(Documented, EveryEndingOfTheTableIsListedAndEveryFatalErrorListedIsTested) 
             EXPECT_TRUE(std::any_of(runs().begin(), runs().end(), [&](const Case& c) {
                 return c.err == r.line && c.status == r.status;
             })) << r.line;
+        }
+    }
+}
+
+// Standard error a file that a size limit leaves room in for part of a
+// report, then for none: the report's one write keeps what fits and the
+// run ends with status 2, where a second write for the rest would raise
+// SIGXFSZ; with no room, the one write raises it.
+TEST(Limits, AReportKeepsWhatTheFileSizeLimitLeavesRoomFor) {
+    const char* prlimit = "/usr/bin/prlimit";
+    if (access(prlimit, X_OK) != 0) {
+        GTEST_SKIP() << prlimit << " (Debian: util-linux) is not installed";
+    }
+    constexpr std::size_t size = 1024;
+    const Start limited{.via = {prlimit, "--fsize=" + std::to_string(size)}};
+    for (const std::size_t room : {std::size_t{24}, std::size_t{0}}) {
+        SCOPED_TRACE(room);
+        Channel out;
+        Channel err;
+        program::set_up(dev_full, out);
+        program::set_up(a_file, err);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        const std::string filler(size - room, 'x');
+        ASSERT_EQ(write(err.child, filler.data(), filler.size()),
+                  static_cast<ssize_t>(filler.size()));
+        Outcome got;
+        if (room == 0) {
+            // The launcher fails a run that a signal ended: here, that is the point.
+            EXPECT_NONFATAL_FAILURE(got = program::run(out, err, limited), "killed by signal");
+            EXPECT_EQ(got.signal, SIGXFSZ);
+            EXPECT_EQ(got.err, filler);
+        } else {
+            got = program::run(out, err, limited);
+            EXPECT_EQ(got.status, 2);
+            EXPECT_EQ(got.err, filler + std::string(enospc_report).substr(0, room));
         }
     }
 }

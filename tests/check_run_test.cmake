@@ -1,0 +1,34 @@
+# One run of check_run.cmake on a made-up build: tests a, b (may-skip)
+# and c's case, a GoogleTest program's. RUN says what the run did:
+# passes, b skipped; fails_a_skip, a skipped too; fails_a_lost_discovery,
+# c's case not defined.
+#   cmake -DRUN=passes|fails_a_skip|fails_a_lost_discovery -DCHECK=check_run.cmake -P check_run_test.cmake
+cmake_minimum_required(VERSION 3.25)
+string(RANDOM LENGTH 8 name)
+set(work ${CMAKE_CURRENT_BINARY_DIR}/check_run_test_${RUN}_${name})
+file(MAKE_DIRECTORY ${work})
+set(c [[{"name": "c.Case", "command": ["/bin/c_test", "--gtest_filter=c.Case"]}]])
+if(RUN STREQUAL "fails_a_lost_discovery")
+    set(c [[{"name": "d", "command": ["/bin/d"]}]])
+endif()
+file(WRITE ${work}/tests.json "{\"tests\": [
+    {\"name\": \"a\", \"command\": [\"/bin/a\"]},
+    {\"name\": \"b\", \"command\": [\"/bin/b\"],
+        \"properties\": [{\"name\": \"LABELS\", \"value\": [\"may-skip\"]}]},
+    ${c}]}")
+set(a run)
+if(RUN STREQUAL "fails_a_skip")
+    set(a notrun)
+endif()
+file(WRITE ${work}/junit.xml "<testsuite>
+<testcase name=\"a\" classname=\"a\" time=\"0\" status=\"${a}\">
+<testcase name=\"b\" classname=\"b\" time=\"0\" status=\"notrun\">
+</testsuite>\n")
+file(WRITE ${work}/programs "/bin/c_test\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -DJSON=${work}/tests.json -DJUNIT=${work}/junit.xml
+        -DPROGRAMS=${work}/programs -P ${CHECK}
+    RESULT_VARIABLE status)
+file(REMOVE_RECURSE ${work})
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "check_run.cmake failed (${status})")
+endif()
