@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The whole cost of greeting is the life of its process, so it is measured
 # against programs that do the same, or nothing, in C and C++: a table, with
-# wall time. The guard that holds the limits is startup_guard.sh.
+# wall time. The guard that holds the limits is tests/startup_guard.sh.
 #   startup.sh EXPECTED GREETING SPAWN_BENCH [ROUNDS]
 # EXPECTED is the greeting's bytes, which every reference that writes
 # writes; HARDENING holds the release build's flags, for the hardened
 # reference, and RECORD the compiler's option that records its switches;
 # CC and CXX build the references (default cc and c++).
 here=$(dirname "$0")
-# shellcheck source-path=SCRIPTDIR source=measure.sh
-. "$here/measure.sh"
+# shellcheck source-path=SCRIPTDIR source=../common/measure.sh
+. "$here/../common/measure.sh"
 expected=$1 greeting=$2 spawn_bench=$3 rounds=${4:-2000}
 cxx=${CXX:-c++}
 

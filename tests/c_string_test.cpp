@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "child.h"
-#include "table_names.h"
-#include "test_files.h"
+#include "files.h"
+#include "table.h"
 #include "text.h"
 
 // Linked with --wrap=malloc: every malloc call of the code under test comes

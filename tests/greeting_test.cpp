@@ -15,10 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "child.h"
-#include "launcher.h"
-#include "strace_reading.h"
-#include "table_names.h"
-#include "test_files.h"
+#include "files.h"
+#include "program.h"
+#include "strace.h"
+#include "table.h"
 
 namespace {
 
@@ -310,7 +310,7 @@ TEST(Limits, AReportKeepsWhatTheFileSizeLimitLeavesRoomFor) {
                   static_cast<ssize_t>(filler.size()));
         Outcome got;
         if (room == 0) {
-            // The launcher fails a run that a signal ended: here, that is the point.
+            // program::run fails a run that a signal ended: here, that is the point.
             EXPECT_NONFATAL_FAILURE(got = program::run(out, err, limited), "killed by signal");
             EXPECT_EQ(got.signal, SIGXFSZ);
             EXPECT_EQ(got.err, filler);

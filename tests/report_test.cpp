@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "child.h"
-#include "table_names.h"
+#include "table.h"
 #include "text.h"
 
 namespace {

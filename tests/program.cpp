@@ -1,4 +1,4 @@
-#include "launcher.h"
+#include "program.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "child.h"
-#include "test_files.h"
+#include "files.h"
 
 namespace program {
 

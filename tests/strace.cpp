@@ -1,4 +1,4 @@
-#include "strace_reading.h"
+#include "strace.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "child.h"
-#include "launcher.h"
-#include "test_files.h"
+#include "files.h"
+#include "program.h"
 
 namespace strace {
 

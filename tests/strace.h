@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "child.h"
-#include "launcher.h"
+#include "program.h"
 
 namespace strace {
 

@@ -1,4 +1,4 @@
-#include "test_files.h"
+#include "files.h"
 
 #include <fcntl.h>
 #include <stdlib.h>  // getenv, mkostemp
