@@ -7,32 +7,34 @@
 #   - the stack protections its compiler has, of protector
 #     (-fstack-protector-strong) and clash (-fstack-clash-protection): GCC
 #     has no protector for alpha or hppa, and takes clash on hppa, m68k and
-#     sh4 without probing the stack (-: neither);
+#     sh4 without probing the stack (-: neither); NAME>=gccN, from GCC N on
+#     (riscv64's GCC 12 takes clash and emits no probe); held to what the
+#     compiler does by stack_test;
 #   - where it is built, one letter for each of Debian 12, 13 and unstable:
 #     R, a release architecture there; P, a port (Debian's ports archive, of
 #     unstable); C, not Debian's there, but its cross compiler is in the
 #     archive and the project builds it there; -, not built there.
 # Read by the cross toolchain, before any compiler is known, and by the build.
 set(greeting_architectures
-    "amd64    x86_64-linux-gnu        x86_64-linux-gnu        -                       qemu-x86_64      -fcf-protection=full         protector,clash RRR"
-    "arm64    aarch64-linux-gnu       aarch64-linux-gnu       -                       qemu-aarch64     -mbranch-protection=standard protector,clash RRR"
-    "armel    arm-linux-gnueabi       arm-linux-gnueabi       -                       qemu-arm         -                            protector,clash RR-"
-    "armhf    arm-linux-gnueabihf     arm-linux-gnueabihf     -                       qemu-arm         -                            protector,clash RRR"
-    "i386     i386-linux-gnu          i686-linux-gnu          -                       qemu-i386        -fcf-protection=full         protector,clash RRR"
-    "mips64el mips64el-linux-gnuabi64 mips64el-linux-gnuabi64 -                       qemu-mips64el    -                            protector,clash R--"
-    "mipsel   mipsel-linux-gnu        mipsel-linux-gnu        -                       qemu-mipsel      -                            protector,clash R--"
-    "ppc64el  powerpc64le-linux-gnu   powerpc64le-linux-gnu   -                       qemu-ppc64le     -                            protector,clash RRR"
-    "riscv64  riscv64-linux-gnu       riscv64-linux-gnu       -                       qemu-riscv64     -                            protector,clash CRR"
-    "s390x    s390x-linux-gnu         s390x-linux-gnu         -                       qemu-s390x       -                            protector,clash RRR"
-    "loong64  loongarch64-linux-gnu   loongarch64-linux-gnu   -                       qemu-loongarch64 -                            protector,clash -CR"
-    "alpha    alpha-linux-gnu         alpha-linux-gnu         -                       qemu-alpha       -                            clash           --P"
-    "hppa     hppa-linux-gnu          hppa-linux-gnu          -                       qemu-hppa        -                            -               --P"
-    "m68k     m68k-linux-gnu          m68k-linux-gnu          -                       qemu-m68k        -                            protector       --P"
-    "powerpc  powerpc-linux-gnu       powerpc-linux-gnu       -                       qemu-ppc         -                            protector,clash --P"
-    "ppc64    powerpc64-linux-gnu     powerpc64-linux-gnu     -                       qemu-ppc64       -                            protector,clash --P"
-    "sh4      sh4-linux-gnu           sh4-linux-gnu           -                       qemu-sh4         -                            protector       --P"
-    "sparc64  sparc64-linux-gnu       sparc64-linux-gnu       -                       qemu-sparc64     -                            protector,clash --P"
-    "x32      x86_64-linux-gnux32     x86_64-linux-gnux32     g++-x86-64-linux-gnux32 -                -fcf-protection=full         protector,clash --P")
+    "amd64    x86_64-linux-gnu        x86_64-linux-gnu        -                       qemu-x86_64      -fcf-protection=full         protector,clash        RRR"
+    "arm64    aarch64-linux-gnu       aarch64-linux-gnu       -                       qemu-aarch64     -mbranch-protection=standard protector,clash        RRR"
+    "armel    arm-linux-gnueabi       arm-linux-gnueabi       -                       qemu-arm         -                            protector,clash        RR-"
+    "armhf    arm-linux-gnueabihf     arm-linux-gnueabihf     -                       qemu-arm         -                            protector,clash        RRR"
+    "i386     i386-linux-gnu          i686-linux-gnu          -                       qemu-i386        -fcf-protection=full         protector,clash        RRR"
+    "mips64el mips64el-linux-gnuabi64 mips64el-linux-gnuabi64 -                       qemu-mips64el    -                            protector,clash        R--"
+    "mipsel   mipsel-linux-gnu        mipsel-linux-gnu        -                       qemu-mipsel      -                            protector,clash        R--"
+    "ppc64el  powerpc64le-linux-gnu   powerpc64le-linux-gnu   -                       qemu-ppc64le     -                            protector,clash        RRR"
+    "riscv64  riscv64-linux-gnu       riscv64-linux-gnu       -                       qemu-riscv64     -                            protector,clash>=gcc14 CRR"
+    "s390x    s390x-linux-gnu         s390x-linux-gnu         -                       qemu-s390x       -                            protector,clash        RRR"
+    "loong64  loongarch64-linux-gnu   loongarch64-linux-gnu   -                       qemu-loongarch64 -                            protector,clash        -CR"
+    "alpha    alpha-linux-gnu         alpha-linux-gnu         -                       qemu-alpha       -                            clash                  --P"
+    "hppa     hppa-linux-gnu          hppa-linux-gnu          -                       qemu-hppa        -                            -                      --P"
+    "m68k     m68k-linux-gnu          m68k-linux-gnu          -                       qemu-m68k        -                            protector              --P"
+    "powerpc  powerpc-linux-gnu       powerpc-linux-gnu       -                       qemu-ppc         -                            protector,clash        --P"
+    "ppc64    powerpc64-linux-gnu     powerpc64-linux-gnu     -                       qemu-ppc64       -                            protector,clash        --P"
+    "sh4      sh4-linux-gnu           sh4-linux-gnu           -                       qemu-sh4         -                            protector              --P"
+    "sparc64  sparc64-linux-gnu       sparc64-linux-gnu       -                       qemu-sparc64     -                            protector,clash        --P"
+    "x32      x86_64-linux-gnux32     x86_64-linux-gnux32     g++-x86-64-linux-gnux32 -                -fcf-protection=full         protector,clash        --P")
 # The releases of the last column, in its order, by their code names.
 set(greeting_releases bookworm trixie sid)
 

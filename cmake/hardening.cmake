@@ -7,13 +7,22 @@
 # with PIE; and hardening_record_switches, the option with which this
 # compiler records its switches in an object, where the tests read what no
 # macro shows.
-# The stack protections where the architecture's compiler has them: GCC
-# warns of those it lacks, or takes them and does nothing.
+# The stack protections that the table promises for this architecture
+# and compiler, asked for; and those that the compiler was measured to
+# give, hardening_stack_measured, which the build's checks hold the code
+# to (hardening_check, switches_test) and the table to (stack_test).
+include(stack_protections)
+stack_protections_promised("${architecture_stack}" "${CMAKE_CXX_COMPILER_ID}"
+    "${CMAKE_CXX_COMPILER_VERSION}" hardening_stack_promised)
+stack_protections_measure(${CMAKE_CXX_COMPILER} ${PROJECT_BINARY_DIR}/CMakeFiles/stack_protections ""
+    hardening_stack_measured)
+string(JOIN " " hardening_stack_words ${hardening_stack_measured})
+message(STATUS "Stack protections that ${CMAKE_CXX_COMPILER} gives: ${hardening_stack_words}")
 set(hardening_compile_options "")
-if(architecture_stack MATCHES "protector")
+if("protector" IN_LIST hardening_stack_promised)
     list(APPEND hardening_compile_options -fstack-protector-strong)
 endif()
-if(architecture_stack MATCHES "clash")
+if("clash" IN_LIST hardening_stack_promised)
     list(APPEND hardening_compile_options -fstack-clash-protection)
 endif()
 # Control-flow protection as Debian's flags ask it on each architecture;

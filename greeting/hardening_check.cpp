@@ -3,8 +3,8 @@
 // of the build was to ask for it. It defines nothing.
 #include <features.h>  // glibc's, which settles the fortify level
 
-// STACK_PROTECTOR: whether the architecture's compiler has one (alpha's and
-// hppa's have none), from the table of architectures.
+// STACK_PROTECTOR: whether this compiler gives code a canary, as the build
+// measured it (cmake/stack_protections.cmake).
 #if STACK_PROTECTOR && !defined(__SSP_STRONG__)
 #error "built without -fstack-protector-strong"
 #endif

@@ -1,0 +1,151 @@
+# Every preset's compilers, held to the Debian packages that bring them:
+# the package that the configure names when one is missing, and the lists
+# that CI installs (cmake/compilers.cmake; architectures.cmake's
+# PRINT=compilers), must be the one that the table below says, or, for a
+# cross compiler, Debian's name for it (g++-TRIPLET, with '-' for '_').
+# Where a compiler is installed, the table itself is held to dpkg's word.
+#   cmake -DPRESETS=CMakePresets.json -P tests/compilers_test.cmake
+# PRINT=compilers names only what apt knows by that exact name, as apt
+# shows what matches a name it does not know as a pattern: with APT=pattern
+# or APT=exact, it is run with an apt-cache that answers every name so, in
+# DIR, and must name none or all of the cross compilers.
+#   cmake -DAPT=pattern|exact -DDIR=SCRATCH -P tests/compilers_test.cmake
+cmake_minimum_required(VERSION 3.25)
+set(source ${CMAKE_CURRENT_LIST_DIR}/..)
+include(${source}/cmake/compilers.cmake)
+# message() writes to standard error; the lines are the test's output.
+function(say line)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${line}")
+endfunction()
+
+if(DEFINED APT)
+    greeting_cross_architectures(names triplets)
+    set(all "")
+    foreach(name IN LISTS names)
+        greeting_architecture(name ${name} row)
+        list(APPEND all ${row_compiler})
+    endforeach()
+    file(MAKE_DIRECTORY ${DIR})
+    if(APT STREQUAL "pattern")
+        # Packages whose names hold the one asked for, never that one.
+        set(answer "'Package: lib%s-dev\\n\\nPackage: %s-dbg\\n\\n' \"$name\" \"$name\"")
+        set(wanted "")
+    else()
+        set(answer "'Package: %s\\n\\n' \"$name\"")
+        set(wanted ${all})
+    endif()
+    # The name is the last word: apt-cache show --no-all-versions NAME.
+    file(WRITE ${DIR}/apt-cache "#!/bin/sh\nfor name; do :; done\nprintf ${answer}\n")
+    file(CHMOD ${DIR}/apt-cache PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${DIR}:$ENV{PATH}"
+            ${CMAKE_COMMAND} -DPRINT=compilers -P ${source}/architectures.cmake
+        OUTPUT_VARIABLE printed OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE_RECURSE ${DIR})
+    say("with an apt-cache that answers every name as ${APT}, PRINT=compilers names: '${printed}'")
+    string(JOIN " " wanted ${wanted})
+    if(NOT printed STREQUAL wanted)
+        say("FAIL: exact-name: PRINT=compilers names '${printed}', want '${wanted}'")
+        message(FATAL_ERROR "PRINT=compilers does not name exactly what apt knows by that name")
+    endif()
+    return()
+endif()
+
+# The packages of the tools that the presets name, as Debian names them:
+# the C++ compiler, clang-tidy, and a sanitizer preset's runtime of clang.
+set(packages_clang-release clang)
+set(packages_clang-dev clang)
+set(packages_clang-sanitize clang libclang-rt-dev)
+set(packages_gcc-11-release g++-11)
+set(packages_clang-13-release clang-13)
+set(packages_clang-22-release clang-22)
+set(packages_clang-22-dev clang-22 clang-tidy-22)
+set(packages_clang-22-sanitize clang-22 libclang-rt-22-dev)
+
+execute_process(COMMAND ${CMAKE_COMMAND} --list-presets=configure WORKING_DIRECTORY ${source}
+    OUTPUT_VARIABLE listed COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "\n  \"[^\"]+\"" presets "${listed}")
+execute_process(COMMAND ${CMAKE_COMMAND} -DPRESETS=${PRESETS} -P ${source}/cmake/compilers.cmake
+    OUTPUT_VARIABLE installed_by_ci OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(installed_by_ci UNIX_COMMAND "${installed_by_ci}")
+find_program(DPKG_QUERY dpkg-query)
+set(failed 0)
+foreach(preset IN LISTS presets)
+    string(REGEX REPLACE "[\n \"]" "" preset "${preset}")
+    execute_process(COMMAND ${CMAKE_COMMAND} --preset ${preset} -N WORKING_DIRECTORY ${source}
+        OUTPUT_VARIABLE values COMMAND_ERROR_IS_FATAL ANY)
+    foreach(var CMAKE_CXX_COMPILER CLANG_TIDY GREETING_ARCH)
+        set(${var} "")
+        if(values MATCHES "  ${var}=\"([^\"]*)\"")
+            set(${var} "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    set(tools ${CMAKE_CXX_COMPILER} ${CLANG_TIDY})
+    set(wanted ${packages_${preset}})
+    set(releases "")
+    if(GREETING_ARCH)
+        greeting_architecture(name ${GREETING_ARCH} row)
+        set(tools ${row_triplet}-g++)
+        string(REPLACE "_" "-" wanted g++-${row_triplet})
+        foreach(release IN LISTS greeting_releases)
+            greeting_built_in(${row_built} ${release} letter)
+            if(NOT letter STREQUAL "-")
+                list(APPEND releases ${release})
+            endif()
+        endforeach()
+    endif()
+    set(line "${preset}:")
+    foreach(tool IN LISTS tools)
+        greeting_compiler_package(${tool} named)
+        list(GET wanted 0 package)
+        list(REMOVE_AT wanted 0)
+        string(APPEND line " ${tool} from ${package}")
+        if(NOT named STREQUAL package)
+            say("FAIL: ${preset}: a missing ${tool} is said to come with '${named}', not ${package}")
+            set(failed 1)
+        endif()
+        unset(path)
+        find_program(path NAMES ${tool} NO_CACHE)
+        if(path AND DPKG_QUERY)
+            execute_process(COMMAND ${DPKG_QUERY} -S ${path} OUTPUT_VARIABLE owner ERROR_QUIET
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+            string(REGEX REPLACE ":.*" "" owner "${owner}")
+            if(owner STREQUAL package)
+                string(APPEND line " (dpkg: ${path} is ${owner}'s)")
+            elseif(owner)
+                say("FAIL: ${preset}: dpkg says ${path} is ${owner}'s, and this test ${package}'s")
+                set(failed 1)
+            else()
+                string(APPEND line " (no package owns ${path} here)")
+            endif()
+        else()
+            string(APPEND line " (not installed here)")
+        endif()
+    endforeach()
+    # The rest, the sanitizers' runtime, and what CI installs of each.
+    set(wanted ${packages_${preset}})
+    if(GREETING_ARCH)
+        string(REPLACE "_" "-" wanted g++-${row_triplet})
+    endif()
+    foreach(package IN LISTS wanted)
+        if(NOT GREETING_ARCH AND NOT package IN_LIST installed_by_ci)
+            say("FAIL: ${preset}: ${package} is not among the packages that CI installs (cmake -DPRESETS=CMakePresets.json -P cmake/compilers.cmake)")
+            set(failed 1)
+        endif()
+    endforeach()
+    foreach(release IN LISTS releases)
+        execute_process(COMMAND ${CMAKE_COMMAND} -DPRINT=compilers -DRELEASE=${release}
+                -P ${source}/architectures.cmake
+            OUTPUT_VARIABLE listed OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        separate_arguments(listed UNIX_COMMAND "${listed}")
+        if(NOT wanted IN_LIST listed)
+            say("FAIL: ${preset}: ${wanted} is not among the compilers that CI installs on ${release} (cmake -DPRINT=compilers -DRELEASE=${release} -P architectures.cmake)")
+            set(failed 1)
+        endif()
+    endforeach()
+    if(tools)
+        say("${line}")
+    endif()
+endforeach()
+if(failed)
+    message(FATAL_ERROR "a preset's compiler is not held to the package that brings it")
+endif()
