@@ -43,19 +43,19 @@ optimisation_compiles(hardening_packager_fortify "#ifndef _FORTIFY_SOURCE
 int main() { return 0; }")
 set(hardening_compile_definitions "")
 if(optimisation_on AND NOT hardening_packager_fortify)
-    foreach(level 3 2)
-        optimisation_compiles(takes "#include <cstdio>
-int main() { return std::puts(\"\"); }" COMPILE_DEFINITIONS -D_FORTIFY_SOURCE=${level} -Werror)
-        if(takes)
-            set(hardening_compile_definitions _FORTIFY_SOURCE=${level})
-            message(STATUS "_FORTIFY_SOURCE=${level}")
+    foreach(hardening_level 3 2)
+        optimisation_compiles(hardening_takes "#include <cstdio>
+int main() { return std::puts(\"\"); }" COMPILE_DEFINITIONS -D_FORTIFY_SOURCE=${hardening_level} -Werror)
+        if(hardening_takes)
+            set(hardening_compile_definitions _FORTIFY_SOURCE=${hardening_level})
+            message(STATUS "_FORTIFY_SOURCE=${hardening_level}")
             break()
         endif()
     endforeach()
 endif()
 
-list(TRANSFORM hardening_compile_definitions PREPEND -D OUTPUT_VARIABLE definitions)
-string(JOIN " " hardening_command_line -fPIE -pie ${definitions}
+list(TRANSFORM hardening_compile_definitions PREPEND -D OUTPUT_VARIABLE hardening_definitions)
+string(JOIN " " hardening_command_line -fPIE -pie ${hardening_definitions}
     ${hardening_compile_options} ${hardening_link_options})
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
