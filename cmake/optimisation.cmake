@@ -22,17 +22,16 @@ if(NOT optimisation_on)
 endif()
 
 # Link-time optimisation with g++ turns the greeting's copy into plain
-# stores, one import fewer at every start. A build without the optimiser is
-# for reading and stepping through; and clang 14's ThinLTO saves nothing
-# here (measured), while its link plugin leaves the tests' --wrap seam
-# unreliable.
+# stores, one import fewer at every start. None without the optimiser: that
+# build is for reading and stepping through. None with clang, whose link
+# plugin leaves the tests' --wrap seam unreliable.
 if(NOT DEFINED CMAKE_INTERPROCEDURAL_OPTIMIZATION AND optimisation_on
    AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     include(CheckIPOSupported)
-    check_ipo_supported(RESULT ipo_supported OUTPUT ipo_output LANGUAGES C CXX)
-    if(ipo_supported)
+    check_ipo_supported(RESULT optimisation_ipo OUTPUT optimisation_ipo_output LANGUAGES C CXX)
+    if(optimisation_ipo)
         set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
     else()
-        message(STATUS "No link-time optimisation: ${ipo_output}")
+        message(STATUS "No link-time optimisation: ${optimisation_ipo_output}")
     endif()
 endif()

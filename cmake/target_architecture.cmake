@@ -33,8 +33,8 @@ endif()
 # one (libc6:ARCH) of another version; else the multiarch loader and libc.
 # The C library's soname differs (libc.so.6.1 on alpha).
 if(NOT architecture_runs_here AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    set(sysroot /usr/${architecture_triplet})
-    file(GLOB sysroot_libc ${sysroot}/lib/libc.so.[0-9]*)
+    set(architecture_sysroot /usr/${architecture_triplet})
+    file(GLOB architecture_sysroot_libc ${architecture_sysroot}/lib/libc.so.[0-9]*)
     if(NOT architecture_qemu STREQUAL "-")
         find_program(GREETING_QEMU ${architecture_qemu})
     endif()
@@ -44,9 +44,9 @@ if(NOT architecture_runs_here AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     elseif(NOT GREETING_QEMU)
         message(STATUS "No ${architecture_qemu} (Debian: qemu-user): the tests that run "
             "${architecture_name} code are left out")
-    elseif(sysroot_libc)
-        set(CMAKE_CROSSCOMPILING_EMULATOR ${GREETING_QEMU} -L ${sysroot}
-            -E LD_LIBRARY_PATH=${sysroot}/lib)
+    elseif(architecture_sysroot_libc)
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${GREETING_QEMU} -L ${architecture_sysroot}
+            -E LD_LIBRARY_PATH=${architecture_sysroot}/lib)
     else()
         set(CMAKE_CROSSCOMPILING_EMULATOR ${GREETING_QEMU})
     endif()
@@ -55,11 +55,11 @@ endif()
 # A toolchain whose every program crashes under the emulator (Debian 12's
 # sh4, -no-pie ones too) leaves nothing to test there: said, and left out.
 if(CMAKE_CROSSCOMPILING_EMULATOR)
-    try_run(emulated_exit emulated_built SOURCE_FROM_CONTENT runs.c "int main(void) { return 0; }\n"
+    try_run(architecture_emulated_exit architecture_emulated_built SOURCE_FROM_CONTENT runs.c "int main(void) { return 0; }\n"
         NO_CACHE)
-    if(emulated_built AND NOT emulated_exit STREQUAL "0")
+    if(architecture_emulated_built AND NOT architecture_emulated_exit STREQUAL "0")
         message(STATUS "A ${architecture_name} program that this toolchain builds does not run "
-            "under ${architecture_qemu} (${emulated_exit}): the tests that run "
+            "under ${architecture_qemu} (${architecture_emulated_exit}): the tests that run "
             "${architecture_name} code are left out")
         set(CMAKE_CROSSCOMPILING_EMULATOR "")
     endif()

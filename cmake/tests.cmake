@@ -1,16 +1,15 @@
-# The test suite, and a limit for each of its tests, so that a hang fails
-# with the test's name instead of stalling a build (CTest's own default is
-# 25 minutes). The slowest test takes seconds natively, under a minute
-# emulated. The limit is the test presets' (CMake 4's "ctest --preset"
+# The test suite, with a time limit for each test, so that a hang fails
+# with the test's name rather than stalling a build (CTest's own default is
+# 25 minutes). The limit is the test presets' (CMake 4's "ctest --preset"
 # reads no other), and the build tree's, for ctest run there or with
 # --test-dir.
-file(READ ${PROJECT_SOURCE_DIR}/CMakePresets.json presets)
-string(JSON test_presets_count LENGTH "${presets}" testPresets)
-math(EXPR last "${test_presets_count} - 1")
-foreach(i RANGE ${last})
-    string(JSON name GET "${presets}" testPresets ${i} name)
-    if(name STREQUAL "base")
-        string(JSON tests_timeout GET "${presets}" testPresets ${i} execution timeout)
+file(READ ${PROJECT_SOURCE_DIR}/CMakePresets.json tests_presets)
+string(JSON tests_count LENGTH "${tests_presets}" testPresets)
+math(EXPR tests_last "${tests_count} - 1")
+foreach(tests_i RANGE ${tests_last})
+    string(JSON tests_name GET "${tests_presets}" testPresets ${tests_i} name)
+    if(tests_name STREQUAL "base")
+        string(JSON tests_timeout GET "${tests_presets}" testPresets ${tests_i} execution timeout)
     endif()
 endforeach()
 set(DART_TESTING_TIMEOUT ${tests_timeout} CACHE STRING "Time limit of each test, in seconds")
