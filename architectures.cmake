@@ -25,7 +25,7 @@ set(greeting_architectures
     "mips64el mips64el-linux-gnuabi64 mips64el-linux-gnuabi64 -                       qemu-mips64el    -                            protector,clash        R--"
     "mipsel   mipsel-linux-gnu        mipsel-linux-gnu        -                       qemu-mipsel      -                            protector,clash        R--"
     "ppc64el  powerpc64le-linux-gnu   powerpc64le-linux-gnu   -                       qemu-ppc64le     -                            protector,clash        RRR"
-    "riscv64  riscv64-linux-gnu       riscv64-linux-gnu       -                       qemu-riscv64     -                            protector,clash>=gcc14 CRR"
+    "riscv64  riscv64-linux-gnu       riscv64-linux-gnu       -                       qemu-riscv64     -                            protector,clash>=gcc15 CRR"
     "s390x    s390x-linux-gnu         s390x-linux-gnu         -                       qemu-s390x       -                            protector,clash        RRR"
     "loong64  loongarch64-linux-gnu   loongarch64-linux-gnu   -                       qemu-loongarch64 -                            protector,clash        -CR"
     "alpha    alpha-linux-gnu         alpha-linux-gnu         -                       qemu-alpha       -                            clash                  --P"
