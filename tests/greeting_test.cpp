@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <ostream>
@@ -238,7 +239,7 @@ const std::vector<Case>& runs() {
 // The rows by what their run needs beyond the program, in the name's
 // prefix, so that the build can tell which may skip where (Traced and
 // Preloaded under the sanitizers: tests/CMakeLists.txt).
-enum class Needs { nothing, strace, preload };
+enum class Needs : std::uint8_t { nothing, strace, preload };
 Needs needs(const Case& c) {
     if (c.fault.call != nullptr) {
         return Needs::strace;
