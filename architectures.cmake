@@ -4,12 +4,13 @@
 #   - the package of its cross compiler (-: g++-<triplet>);
 #   - qemu-user's emulator (-: none runs it);
 #   - its control-flow protection (-: none that Debian asks for);
-#   - the stack protections its compiler has, of protector
-#     (-fstack-protector-strong) and clash (-fstack-clash-protection): GCC
-#     has no protector for alpha or hppa, and takes clash on hppa, m68k and
-#     sh4 without probing the stack (-: neither); NAME>=gccN, from GCC N on
-#     (riscv64's GCC 12 takes clash and emits no probe); held to what the
-#     compiler does by stack_test;
+#   - the stack protections its compiler gives, of protector
+#     (-fstack-protector-strong) and clash (-fstack-clash-protection), -
+#     for neither; NAME>=gccN holds from GCC N on. GCC 12 warns that alpha
+#     and hppa have no protector, and that hppa, whose stack grows upwards,
+#     has no clash protection; it takes clash on m68k, riscv64 and sh4 and
+#     emits no probe. stack_test holds the column to what the compiler
+#     does;
 #   - where it is built, one letter for each of Debian 12, 13 and unstable:
 #     R, a release architecture there; P, a port (Debian's ports archive, of
 #     unstable); C, not Debian's there, but its cross compiler is in the

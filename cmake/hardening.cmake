@@ -1,16 +1,16 @@
-# The hardening that the project's own code is built with, every decision
-# of it made here: sets hardening_compile_options,
-# hardening_compile_definitions (fortify) and hardening_link_options;
-# hardening_packager_fortify (the build's own flags already ask for a
-# fortify level, which stands); for a compiler that the tests and the
-# benchmark run themselves, hardening_command_line, the same as one line,
-# with PIE; and hardening_record_switches, the option with which this
-# compiler records its switches in an object, where the tests read what no
-# macro shows.
-# The stack protections that the table promises for this architecture
-# and compiler, asked for; and those that the compiler was measured to
-# give, hardening_stack_measured, which the build's checks hold the code
-# to (hardening_check, switches_test) and the table to (stack_test).
+# Every decision of the hardening that the project's own code is built
+# with. Sets hardening_compile_options, _compile_definitions (fortify) and
+# _link_options; hardening_packager_fortify, true where the build's own
+# flags name a fortify level, which stands; hardening_command_line, all of
+# it as one command line with PIE, for the compilers that the tests and the
+# benchmark run; and hardening_record_switches, this compiler's option to
+# record its switches in an object, where the tests read what no macro
+# shows.
+
+# The stack protections that the table promises this architecture and
+# compiler are asked for (hardening_stack_promised); those the compiler was
+# measured to give (hardening_stack_measured) are what the checks hold the
+# code (hardening_check, switches_test) and the table (stack_test) to.
 include(stack_protections)
 stack_protections_promised("${architecture_stack}" "${CMAKE_CXX_COMPILER_ID}"
     "${CMAKE_CXX_COMPILER_VERSION}" hardening_stack_promised)
