@@ -1,6 +1,6 @@
 #!/bin/sh
-# Checks a .deb from build-deb.sh as a user would see it, without installing
-# it on this machine.
+# Checks what only this project asks of a .deb that sbuild built, without
+# installing it (lintian, piuparts and autopkgtest check the rest).
 #   packaging/deb_test.sh DEB EXPECTED_OUTPUT [unstripped]
 set -eu
 deb=$1 expected=$2 stripped=${3:-stripped}
@@ -35,11 +35,8 @@ for f in usr/bin/greeting usr/share/man/man1/greeting.1.gz usr/share/doc/greetin
 done
 gzip -t "$work/root/usr/share/man/man1/greeting.1.gz" || fail=1
 symbols=$(readelf -S -W "$work/root/usr/bin/greeting" | grep -c '\.symtab' || true)
-suppressed=
 if [ "$stripped" = unstripped ]; then
     expect "symbol tables" "$symbols" 1
-    # What nostrip asks for.
-    suppressed="--suppress-tags unstripped-binary-or-object"
 else
     expect "symbol tables" "$symbols" 0
 fi
@@ -47,16 +44,4 @@ fi
 expect output "$("$work/root/usr/bin/greeting" | od -An -tx1 | tr -s ' \n' ' ')" \
     "$(od -An -tx1 "$expected" | tr -s ' \n' ' ')"
 
-if command -v lintian >/dev/null 2>&1; then
-    # Not a tag, not even a pedantic one or an experimental one. Its own
-    # temporary files go where this test's do.
-    # shellcheck disable=SC2086 # $suppressed is two words or none
-    if ! tags=$(TMPDIR=$work lintian -I -E --pedantic $suppressed "$deb" 2>"$work/lintian.err"); then
-        cat "$work/lintian.err" >&2
-        fail=1
-    fi
-    expect "lintian tags" "$tags" ""
-else
-    echo "lintian is not installed: its check was not run"
-fi
 exit $fail

@@ -41,6 +41,13 @@ want "standard output closed" 0 "$work/none" "" sh -c '"$0" >&-' "$bin"
 # The pipe's only reader closes before the program writes.
 want "reader gone" 0 "$work/none" "" sh -c 'exec 3<>"$1" 4>"$1" 3<&-; "$0" >&4' "$bin" "$work/fifo"
 
+# Compressed as Debian compresses it: gzip -9n's bytes, no name, no time.
+changelog=$prefix/share/doc/greeting/changelog.gz
+if ! gzip -dc "$changelog" | gzip -9n | cmp -s - "$changelog"; then
+    echo "FAIL: $changelog is not what gzip -9n makes of it" >&2
+    fail=1
+fi
+
 if command -v man >/dev/null 2>&1; then
     page=$(MANPATH=$prefix/share/man man -w greeting 2>/dev/null || true)
     case $page in
