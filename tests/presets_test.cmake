@@ -1,7 +1,8 @@
 # The cross presets are held to the table: one for each architecture in it
 # but amd64, inheriting "cross" alone, and none for anything else; every
-# configure preset that is not hidden has a build and a test preset; and
-# the README says how to install what their compilers need.
+# configure preset that is not hidden has a build, a test and a workflow
+# preset; every release preset guards its start-up; and the README says
+# how to install what their compilers need.
 #   cmake -DPRESETS=CMakePresets.json -DREADME=README.md -P tests/presets_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../architectures.cmake)
@@ -76,6 +77,18 @@ string(JSON werror ERROR_VARIABLE none GET "${base}" cacheVariables CMAKE_COMPIL
 if(NOT werror STREQUAL "ON")
     message(SEND_ERROR "the first configure preset does not make warnings errors")
 endif()
+
+# Every release build guards its start-up, as shipped: without the
+# guard its run would pass the start-up unjudged and drop imports_test.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/compilers.cmake)
+foreach(name IN LISTS configure)
+    if(name MATCHES "(^|-)release$")
+        greeting_preset_variable("${json}" ${name} GREETING_STARTUP_GUARD guard ${name})
+        if(NOT guard)
+            message(SEND_ERROR "preset ${name} does not guard its start-up (GREETING_STARTUP_GUARD)")
+        endif()
+    endif()
+endforeach()
 
 # The README's lines of the other presets install every package that the
 # presets' compilers, clang-tidy and sanitizers need.
