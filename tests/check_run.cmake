@@ -1,6 +1,7 @@
 # Holds a run of the suite to what the build defined, after every run from
 # a test preset (CTestCustom.cmake, written by tests/CMakeLists.txt, calls
 # it; the presets name the JUnit report in GREETING_JUNIT):
+#   - every test the build defines ran, none left out (as ctest -E would);
 #   - no test skipped but those that carry the label may-skip, which the
 #     build sets where it decides that the test may skip;
 #   - every GoogleTest program of the build has cases that ctest runs, so
@@ -37,14 +38,16 @@ else()
     endif()
 endif()
 
-# The tests that may skip, and every test's command line.
+# The tests that may skip, every test's name and its command line.
 set(may_skip "")
+set(defined "")
 set(commands "")
 string(JSON count LENGTH "${json}" tests)
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
     string(JSON test GET "${json}" tests ${i})
     string(JSON name GET "${test}" name)
+    list(APPEND defined "${name}")
     string(JSON command ERROR_VARIABLE none GET "${test}" command)
     string(APPEND commands "${command}\n")
     string(JSON properties ERROR_VARIABLE none LENGTH "${test}" properties)
@@ -65,16 +68,25 @@ endforeach()
 
 set(failed 0)
 file(READ "${JUNIT}" report)
-string(REGEX MATCHALL "<testcase name=\"[^\"]*\"[^>]* status=\"notrun\"" skipped "${report}")
-foreach(entry IN LISTS skipped)
+string(REGEX MATCHALL "<testcase name=\"[^\"]*\"[^>]* status=\"[a-z]*\"" entries "${report}")
+set(reported "")
+foreach(entry IN LISTS entries)
     string(REGEX REPLACE "^<testcase name=\"([^\"]*)\".*" "\\1" name "${entry}")
+    string(REGEX REPLACE ".* status=\"([a-z]*)\"$" "\\1" status "${entry}")
     foreach(escape "&lt;;<" "&gt;;>" "&quot;;\"" "&apos;;'" "&amp;;&")
         list(GET escape 0 from)
         list(GET escape 1 to)
         string(REPLACE "${from}" "${to}" name "${name}")
     endforeach()
-    if(NOT name IN_LIST may_skip)
+    list(APPEND reported "${name}")
+    if(status STREQUAL "notrun" AND NOT name IN_LIST may_skip)
         message("FAIL: ${name} skipped, which this build must run")
+        set(failed 1)
+    endif()
+endforeach()
+foreach(name IN LISTS defined)
+    if(NOT name IN_LIST reported)
+        message("FAIL: ${name} left out of the run")
         set(failed 1)
     endif()
 endforeach()
