@@ -1,9 +1,11 @@
 # The dev presets: every C++ file through clang-tidy and every file through
-# cppcheck as it is compiled. CLANG_TIDY picks a version of clang-tidy.
+# cppcheck as it is compiled, and the format of every source (a test).
+# CLANG_TIDY picks a version of clang-tidy.
 option(GREETING_LINT "Run clang-tidy and cppcheck on every file" OFF)
 if(GREETING_LINT)
     find_program(CLANG_TIDY clang-tidy REQUIRED)
     find_program(CPPCHECK cppcheck REQUIRED)
+    find_program(CLANG_FORMAT clang-format REQUIRED)
     # The program's own code gets every check (lint_program_clang_tidy, on
     # its targets). The tests and the benchmark skip the static analyser and
     # the aliases of checks that run anyway: over GoogleTest's macros they
