@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks what only this project asks of a .deb that sbuild built, without
 # installing it (lintian, piuparts and autopkgtest check the rest).
-#   packaging/deb_test.sh DEB EXPECTED_OUTPUT [unstripped]
+#   tests/shell/deb_test.sh DEB EXPECTED_OUTPUT [unstripped]
 set -eu
 deb=$1 expected=$2 stripped=${3:-stripped}
 # Tools' output is read in English.
@@ -19,7 +19,7 @@ expect() {
 }
 expect Package "$(dpkg-deb -f "$deb" Package)" greeting
 expect Version "$(dpkg-deb -f "$deb" Version)" \
-    "$(dpkg-parsechangelog -l "$here/../debian/changelog" -S Version)"
+    "$(dpkg-parsechangelog -l "$here/../../debian/changelog" -S Version)"
 expect Architecture "$(dpkg-deb -f "$deb" Architecture)" "$(dpkg-architecture -qDEB_HOST_ARCH)"
 case $(dpkg-deb -f "$deb" Depends) in
     "libc6 ("* | libc6 | "libc6,"*) ;;
