@@ -1,7 +1,6 @@
 # The dev presets: every C++ file through clang-tidy and every file through
 # cppcheck as it is compiled, and the format of every source (a test).
 # CLANG_TIDY picks a version of clang-tidy.
-option(GREETING_LINT "Run clang-tidy and cppcheck on every file" OFF)
 if(GREETING_LINT)
     find_program(CLANG_TIDY clang-tidy REQUIRED)
     find_program(CPPCHECK cppcheck REQUIRED)
