@@ -12,10 +12,11 @@
 #     has no clash protection; it takes clash on m68k, riscv64 and sh4 and
 #     emits no probe. stack_test holds the column to what the compiler
 #     does;
-#   - where it is built, one letter for each of Debian 12, 13 and unstable:
-#     R, a release architecture there; P, a port (Debian's ports archive, of
-#     unstable); C, not Debian's there, but its cross compiler is in the
-#     archive and the project builds it there; -, not built there.
+#   - where it is built, one letter for each release of greeting_releases
+#     below, in its order: R, a release architecture there; P, a port
+#     (Debian's ports archive); C, not Debian's there, but its cross
+#     compiler is in the archive and the project builds it there; -, not
+#     built there.
 # Read by the cross toolchain, before any compiler is known, and by the build.
 set(greeting_architectures
     "amd64    x86_64-linux-gnu        x86_64-linux-gnu        -                       qemu-x86_64      -fcf-protection=full         protector,clash        RRR"
