@@ -1,10 +1,12 @@
 // The built program, started as a child the way a shell or a script would.
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>  // setenv
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -77,6 +79,10 @@ constexpr const char* unnamed_stale_wide = "LD_PRELOAD=" UNNAMED_STALE_WIDE_LIB;
 constexpr const char* unnamed_puts = "LD_PRELOAD=" UNNAMED_PUTS_LIB;
 constexpr const char* unnamed_flush = "LD_PRELOAD=" UNNAMED_FLUSH_LIB;
 constexpr const char* unnamed_close = "LD_PRELOAD=" UNNAMED_CLOSE_LIB;
+// A German locale, which the build made under LOCALE_DIR.
+constexpr const char* locale_name = "de_DE.UTF-8";
+const std::vector<std::string> translated{"LOCPATH=" LOCALE_DIR, std::string("LANG=") + locale_name,
+                                          std::string("LC_ALL=") + locale_name, "LANGUAGE=de"};
 
 // The reports as expected_reports lists them: the program's own, by how
 // they end, and a write error by the C library's text for its error.
@@ -114,10 +120,18 @@ struct Case {
 };
 // NOLINTEND(readability-redundant-member-init)
 
+// Whether a run's environment sets the variable that starts with head.
+bool sets(const Case& c, const char* head) {
+    return std::any_of(c.start.env.begin(), c.start.env.end(),
+                       [&](const std::string& v) { return v.starts_with(head); });
+}
 // A run that starts the program with a heap of its own, preloaded.
 bool preloads(const Case& c) {
-    return std::any_of(c.start.env.begin(), c.start.env.end(),
-                       [](const std::string& v) { return v.starts_with("LD_PRELOAD="); });
+    return sets(c, "LD_PRELOAD=");
+}
+// A run under the translated locale that the build made (LOCALE_DIR).
+bool localised(const Case& c) {
+    return sets(c, "LOCPATH=");
 }
 
 void PrintTo(const Case& row, std::ostream* os) {
@@ -139,6 +153,9 @@ TEST_P(Runs, EndAsDocumented) {
     }
     if (SANITIZED && preloads(c)) {
         GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
+    }
+    if (localised(c) && *LOCALE_DIR == '\0') {
+        GTEST_SKIP() << LOCALE_MISSING;
     }
     Channel out;
     Channel err;
@@ -208,8 +225,10 @@ const std::vector<Case>& runs() {
         // Arguments and the environment change nothing.
         Case{.name = "Options", .greeted = true, .start = {.args = {"--help", "--version", "-n"}}},
         Case{.name = "Operands", .greeted = true, .start = {.args = {"Goodbye", "", "--", "x"}}},
-        Case{.name = "Locale", .greeted = true,
-             .start = {.env = {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}}},
+        // A translated locale changes neither the greeting nor a report.
+        Case{.name = "Locale", .greeted = true, .start = {.env = translated}},
+        Case{.name = "LocaleReport", .out = dev_full, .ends = written(ENOSPC),
+             .start = {.env = translated}},
         Case{.name = "Posix", .greeted = true,
              .start = {.env = {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}}},
         Case{.name = "MallocSettings", .greeted = true,
@@ -270,10 +289,13 @@ const std::vector<Case>& runs() {
 // The rows by what their run needs beyond the program, in the name's
 // prefix, so that the build can tell which may skip where (Traced and
 // Preloaded under the sanitizers: tests/CMakeLists.txt).
-enum class Needs : std::uint8_t { nothing, strace, preload };
+enum class Needs : std::uint8_t { nothing, strace, preload, locale };
 Needs needs(const Case& c) {
     if (c.fault.call != nullptr) {
         return Needs::strace;
+    }
+    if (localised(c)) {
+        return Needs::locale;
     }
     return preloads(c) ? Needs::preload : Needs::nothing;
 }
@@ -290,6 +312,28 @@ INSTANTIATE_TEST_SUITE_P(Traced, Runs, testing::ValuesIn(runs_needing(Needs::str
                          table::name_of<Case>);
 INSTANTIATE_TEST_SUITE_P(Preloaded, Runs, testing::ValuesIn(runs_needing(Needs::preload)),
                          table::name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Localised, Runs, testing::ValuesIn(runs_needing(Needs::locale)),
+                         table::name_of<Case>);
+
+// The locale of the localised runs is one whose C library texts are not
+// English, so that an English report under it shows the program's choice:
+// a program that takes the locale from its environment reports in German.
+TEST(Localised, TheLocaleTranslatesTheCLibrarysTexts) {
+    if (*LOCALE_DIR == '\0') {
+        GTEST_SKIP() << LOCALE_MISSING;
+    }
+    const Outcome e = child::in_fork([] {
+        const char* text = "no such locale";
+        if (setenv("LOCPATH", LOCALE_DIR, 1) == 0 && setlocale(LC_ALL, locale_name) != nullptr) {
+            text = std::strerror(ENOSPC);
+        }
+        const auto n = static_cast<ssize_t>(std::strlen(text));
+        _exit(write(STDERR_FILENO, text, static_cast<std::size_t>(n)) == n ? 0 : 1);
+    });
+    EXPECT_EQ(e.status, 0);
+    EXPECT_NE(e.err, "no such locale");
+    EXPECT_NE(e.err, std::strerror(ENOSPC));
+}
 
 // The table and the man page agree on how a run may end: the statuses and
 // the lines of expected_reports, which the man page is held to. Each row
