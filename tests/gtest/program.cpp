@@ -152,6 +152,7 @@ child::Outcome run(const Channel& out, const Channel& err, const Start& start) {
     // a variable to the program alone: a preloaded library of the program's
     // architecture would only make the emulator's own loader complain.
     const std::vector<std::string> emulator{EMULATOR};
+    // cppcheck-suppress knownConditionTrueFalse ; empty in a native build alone
     if (!emulator.empty()) {
         words.insert(words.end(), emulator.begin(), emulator.end());
         for (const std::string& var : vars) {
