@@ -404,6 +404,28 @@ TEST(Limits, AReportKeepsWhatTheFileSizeLimitLeavesRoomFor) {
     }
 }
 
+// A run that the dynamic loader cannot start ends with the loader's own
+// status and message, as the man page says: a descriptor limit of 3 leaves
+// it no descriptor for the C library.
+constexpr int loader_status = 127;
+TEST(Limits, ARunTheLoaderCannotStartEndsWithTheLoadersStatus) {
+    const char* prlimit = "/usr/bin/prlimit";
+    if (access(prlimit, X_OK) != 0) {
+        GTEST_SKIP() << prlimit << " (Debian: util-linux) is not installed";
+    }
+    Channel out;
+    Channel err;
+    program::set_up(a_pipe, out);
+    program::set_up(a_pipe, err);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const Outcome got = program::run(out, err, Start{.via = {prlimit, "--nofile=3"}});
+    EXPECT_EQ(got.status, loader_status);
+    EXPECT_EQ(got.out, "");
+    EXPECT_NE(got.err.find("error while loading shared libraries"), std::string::npos) << got.err;
+}
+
 // Under strace, which records the program's system calls or makes one of
 // them fail.
 class Traced : public testing::Test {
