@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>  // setenv
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +66,22 @@ Channel socket_peer_gone() {
         close(s.back);
     }
     return Channel{s.child, -1, s.failed};
+}
+// A stream socket that the caller shut down for writing, and a TCP socket
+// never connected: each refuses a write with a broken pipe.
+Channel socket_shut_down() {
+    Channel s = a_socket();
+    if (s.child >= 0 && shutdown(s.child, SHUT_WR) != 0) {
+        return Channel{-1, -1, std::string("shutdown: ") + std::strerror(errno)};
+    }
+    return s;
+}
+Channel tcp_never_connected() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return Channel{-1, -1, std::string("socket: ") + std::strerror(errno)};
+    }
+    return Channel{fd, -1};
 }
 
 // A C library whose heap has nothing to give, and one whose heap has room
@@ -244,6 +261,8 @@ const std::vector<Case>& runs() {
         Case{.name = "Closed", .out = closed},
         Case{.name = "ReaderGone", .out = reader_gone},
         Case{.name = "SocketPeerGone", .out = socket_peer_gone},
+        Case{.name = "SocketShutDown", .out = socket_shut_down},
+        Case{.name = "TcpNeverConnected", .out = tcp_never_connected},
         // The greeting was lost.
         Case{.name = "DeviceFull", .out = dev_full, .ends = written(ENOSPC)},
         Case{.name = "ReadOnly", .out = dev_null_read_only, .ends = written(EBADF)},

@@ -216,7 +216,7 @@ echo "$size" >"$work/want"
 after "$man" '$ greeting > hello.txt && wc \-c < hello.txt' '.' >"$work/got"
 shows wc "the man page's wc example"
 # Each situation, as its run ends; a run that is not there fails as well.
-for status in $( (status_of ReaderGone; status_of Closed) | sort -u); do
+for status in $(for run in ReaderGone Closed SocketShutDown TcpNeverConnected; do status_of $run; done | sort -u); do
     says gone-status "the output is thrown away without a report and the exit status stays $status:" "$man"
 done
 says socket-status "is a reader that has gone: nothing is reported and the exit status is $(status_of SocketPeerGone)," "$man"
