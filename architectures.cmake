@@ -18,6 +18,8 @@
 #     R, a release architecture there; P, a port (Debian's ports archive, of
 #     unstable); C, not Debian's there, but its cross compiler is in the
 #     archive and the project builds it there; -, not built there.
+#     release_test holds R and P to each release's Release file that apt
+#     holds where the suite runs.
 # Read by the cross toolchain, before any compiler is known, and by the build.
 set(greeting_architectures
     "amd64    x86_64-linux-gnu        x86_64-linux-gnu        64LE:62      -                       qemu-x86_64      -fcf-protection=full         protector,clash        RRR"
