@@ -19,6 +19,7 @@
 set -eu
 checks="line hex size characters feeds example od wc failure limit statuses reports reasons"
 checks="$checks gone-status socket-status loader-status reason-full reason-close reason-unwritable"
+checks="$checks reason-reset reason-unconnected"
 checks="$checks control-line control-success control-failure readme-example readme-od readme-size"
 if [ "${1:-}" = --checks ]; then
     echo "$checks"
@@ -93,6 +94,8 @@ if [ -n "$off" ]; then
             file=man edit="s|\"$(reason_of DeviceFull)\"|@|; s|\"$(reason_of CloseFails)\"|\"$(reason_of DeviceFull)\"|; s|@|\"$(reason_of CloseFails)\"|" ;;
         reason-unwritable)
             file=man edit="s|\"$(reason_of DeviceFull)\"|@|; s|\"$(reason_of ReadOnly)\"|\"$(reason_of DeviceFull)\"|; s|@|\"$(reason_of ReadOnly)\"|" ;;
+        reason-reset | reason-unconnected)
+            file=man edit="s|\"$(reason_of TcpReset)\"|@|; s|\"$(reason_of UnixNeverConnected)\"|\"$(reason_of TcpReset)\"|; s|@|\"$(reason_of UnixNeverConnected)\"|" ;;
         control-line) file=control edit="s/'$line'/'$line!'/" ;;
         control-success) file=control edit="s/exits with status 0/exits with status 1/" ;;
         control-failure) file=control edit="s/with exit status $failure\\./with exit status 1./" ;;
@@ -191,7 +194,7 @@ echo "$size" >"$work/want"
 after "$man" '$ greeting > hello.txt && wc \-c < hello.txt' '.' >"$work/got"
 shows wc "the man page's wc example"
 # Each situation, as its run ends; a run that is not there fails as well.
-for status in $(for run in ReaderGone Closed SocketShutDown TcpNeverConnected; do status_of $run; done | sort -u); do
+for status in $(for run in ReaderGone Closed SocketShutDown TcpNeverConnected TcpResetTold; do status_of $run; done | sort -u); do
     says gone-status "the output is thrown away without a report and the exit status stays $status:" "$man"
 done
 says socket-status "is a reader that has gone: nothing is reported and the exit status is $(status_of SocketPeerGone)," "$man"
@@ -199,6 +202,8 @@ says loader-status "it writes its own message, and the exit status is $(loader_s
 says reason-full "\"$(reason_of DeviceFull)\" \\(rq on a full device" "$man"
 says reason-close "\"$(reason_of CloseFails)\" \\(rq where a network or user-space file system reports a failed write at close" "$man"
 says reason-unwritable "\"$(reason_of ReadOnly)\" \\(rq where standard output is open but cannot be written" "$man"
+says reason-reset "\"$(reason_of TcpReset)\" \\(rq where a TCP peer has reset the connection since the last write" "$man"
+says reason-unconnected "\"$(reason_of UnixNeverConnected)\" \\(rq on a Unix stream socket never connected" "$man"
 has control-line "'$line'" "$control"
 has control-success "exits with status 0" "$control"
 has control-failure "with exit status $failure." "$control"
