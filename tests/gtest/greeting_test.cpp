@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>  // setenv
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +67,38 @@ Channel socket_peer_gone() {
     }
     return Channel{s.child, -1, s.failed};
 }
+// A stream socket that the caller shut down for writing, and a TCP socket
+// never connected: each refuses a write with a broken pipe.
+Channel socket_shut_down() {
+    Channel s = a_socket();
+    if (s.child >= 0 && shutdown(s.child, SHUT_WR) != 0) {
+        return Channel{-1, -1, std::string("shutdown: ") + std::strerror(errno)};
+    }
+    return s;
+}
+Channel never_connected(int domain) {
+    const int fd = socket(domain, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return Channel{-1, -1, std::string("socket: ") + std::strerror(errno)};
+    }
+    return Channel{fd, -1};
+}
+Channel tcp_never_connected() {
+    return never_connected(AF_INET);
+}
+// A Unix stream socket never connected fails the write with its own error.
+Channel unix_never_connected() {
+    return never_connected(AF_UNIX);
+}
+// A TCP connection over loopback whose peer reset it, and one whose reset
+// a write was already told of, which then refuses writes with a broken
+// pipe.
+Channel tcp_reset() {
+    return program::a_tcp_reset(false);
+}
+Channel tcp_reset_told() {
+    return program::a_tcp_reset(true);
+}
 
 // A C library whose heap has nothing to give, and one whose heap has room
 // for the greeting's block and a stream, but not for the stream's buffer.
@@ -81,8 +114,10 @@ constexpr const char* unnamed_flush = "LD_PRELOAD=" UNNAMED_FLUSH_LIB;
 constexpr const char* unnamed_close = "LD_PRELOAD=" UNNAMED_CLOSE_LIB;
 // A German locale, which the build made under LOCALE_DIR.
 constexpr const char* locale_name = "de_DE.UTF-8";
-const std::vector<std::string> translated{"LOCPATH=" LOCALE_DIR, std::string("LANG=") + locale_name,
-                                          std::string("LC_ALL=") + locale_name, "LANGUAGE=de"};
+std::vector<std::string> translated() {
+    return {"LOCPATH=" LOCALE_DIR, std::string("LANG=") + locale_name,
+            std::string("LC_ALL=") + locale_name, "LANGUAGE=de"};
+}
 
 // The reports as expected_reports lists them: the program's own, by how
 // they end, and a write error by the C library's text for its error.
@@ -92,8 +127,13 @@ Report reported(const char* end) {
 Report written(int err) {
     return reported((std::string(": ") + std::strerror(err)).c_str());
 }
-const Report no_memory_report = reported("C malloc failed");
-const Report unnamed_report = reported(": The C library named no error");
+// Functions, not statics: what a static's initialiser throws nothing catches.
+Report no_memory_report() {
+    return reported("C malloc failed");
+}
+Report unnamed_report() {
+    return reported(": The C library named no error");
+}
 // A run that ends as after the report, which nobody read.
 Report unread(Report r) {
     r.line.clear();
@@ -226,9 +266,9 @@ const std::vector<Case>& runs() {
         Case{.name = "Options", .greeted = true, .start = {.args = {"--help", "--version", "-n"}}},
         Case{.name = "Operands", .greeted = true, .start = {.args = {"Goodbye", "", "--", "x"}}},
         // A translated locale changes neither the greeting nor a report.
-        Case{.name = "Locale", .greeted = true, .start = {.env = translated}},
+        Case{.name = "Locale", .greeted = true, .start = {.env = translated()}},
         Case{.name = "LocaleReport", .out = dev_full, .ends = written(ENOSPC),
-             .start = {.env = translated}},
+             .start = {.env = translated()}},
         Case{.name = "Posix", .greeted = true,
              .start = {.env = {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}}},
         Case{.name = "MallocSettings", .greeted = true,
@@ -237,12 +277,17 @@ const std::vector<Case>& runs() {
         Case{.name = "Closed", .out = closed},
         Case{.name = "ReaderGone", .out = reader_gone},
         Case{.name = "SocketPeerGone", .out = socket_peer_gone},
+        Case{.name = "SocketShutDown", .out = socket_shut_down},
+        Case{.name = "TcpNeverConnected", .out = tcp_never_connected},
+        Case{.name = "TcpResetTold", .out = tcp_reset_told},
         // The greeting was lost.
         Case{.name = "DeviceFull", .out = dev_full, .ends = written(ENOSPC)},
         Case{.name = "ReadOnly", .out = dev_null_read_only, .ends = written(EBADF)},
         Case{.name = "ReadEndOfAPipe", .out = read_end_of_a_pipe, .ends = written(EBADF)},
         Case{.name = "Directory", .out = root_directory, .ends = written(EBADF)},
         Case{.name = "PathOnly", .out = dev_null_path_only, .ends = written(EBADF)},
+        Case{.name = "TcpReset", .out = tcp_reset, .ends = written(ECONNRESET)},
+        Case{.name = "UnixNeverConnected", .out = unix_never_connected, .ends = written(ENOTCONN)},
         // Some file systems report a lost write only at close.
         Case{.name = "CloseFails", .greeted = true, .ends = written(EIO),
              .fault = {"close(1)", "EIO"}},
@@ -253,12 +298,12 @@ const std::vector<Case>& runs() {
              .fault = {"close(1)", "EIO"}},
         Case{.name = "DeviceFullAndCloseSaysBadDescriptor", .out = dev_full,
              .ends = written(ENOSPC), .fault = {"close(1)", "EBADF"}},
-        Case{.name = "NoMemory", .ends = no_memory_report, .start = {.env = {no_memory}}},
+        Case{.name = "NoMemory", .ends = no_memory_report(), .start = {.env = {no_memory}}},
         // A report leaves in one write whatever standard error is open as, even
         // with no heap left for a stream of its own.
-        Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .ends = no_memory_report,
+        Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .ends = no_memory_report(),
              .start = {.env = {no_memory}}},
-        Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .ends = no_memory_report,
+        Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .ends = no_memory_report(),
              .start = {.env = {no_memory}}},
         Case{.name = "WriteErrorReportToAReadWriteFile", .out = dev_full, .err_to = a_file,
              .ends = written(ENOSPC), .start = {.env = {small_heap}}},
@@ -268,18 +313,18 @@ const std::vector<Case>& runs() {
              .ends = written(ENOSPC), .start = {.env = {small_heap}}},
         // A report that nobody reads still ends with its status, not a signal.
         Case{.name = "NoMemoryReportToAGoneReader", .err_to = reader_gone,
-             .ends = unread(no_memory_report), .start = {.env = {no_memory}}},
+             .ends = unread(no_memory_report()), .start = {.env = {no_memory}}},
         Case{.name = "DeviceFullReportToAGoneReader", .out = dev_full, .err_to = reader_gone,
              .ends = unread(written(ENOSPC))},
         // Output that fails without naming an error is never success, nor
         // named by an error left over from before.
-        Case{.name = "WideBeforeMain", .ends = unnamed_report, .start = {.env = {unnamed_wide}}},
-        Case{.name = "WideBeforeMainAfterAnError", .ends = unnamed_report,
+        Case{.name = "WideBeforeMain", .ends = unnamed_report(), .start = {.env = {unnamed_wide}}},
+        Case{.name = "WideBeforeMainAfterAnError", .ends = unnamed_report(),
              .start = {.env = {unnamed_stale_wide}}},
-        Case{.name = "PutsFailsUnnamed", .ends = unnamed_report, .start = {.env = {unnamed_puts}}},
-        Case{.name = "FlushFailsUnnamed", .greeted = true, .ends = unnamed_report,
+        Case{.name = "PutsFailsUnnamed", .ends = unnamed_report(), .start = {.env = {unnamed_puts}}},
+        Case{.name = "FlushFailsUnnamed", .greeted = true, .ends = unnamed_report(),
              .start = {.env = {unnamed_flush}}},
-        Case{.name = "CloseFailsUnnamed", .greeted = true, .ends = unnamed_report,
+        Case{.name = "CloseFailsUnnamed", .greeted = true, .ends = unnamed_report(),
              .start = {.env = {unnamed_close}}},
     };
     return rows;
@@ -395,6 +440,28 @@ TEST(Limits, AReportKeepsWhatTheFileSizeLimitLeavesRoomFor) {
             EXPECT_EQ(got.err, filler + written(ENOSPC).line.substr(0, room));
         }
     }
+}
+
+// A run that the dynamic loader cannot start ends with the loader's own
+// status and message, as the man page says: a descriptor limit of 3 leaves
+// it no descriptor for the C library.
+constexpr int loader_status = 127;
+TEST(Limits, ARunTheLoaderCannotStartEndsWithTheLoadersStatus) {
+    const char* prlimit = "/usr/bin/prlimit";
+    if (access(prlimit, X_OK) != 0) {
+        GTEST_SKIP() << prlimit << " (Debian: util-linux) is not installed";
+    }
+    Channel out;
+    Channel err;
+    program::set_up(a_pipe, out);
+    program::set_up(a_pipe, err);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const Outcome got = program::run(out, err, Start{.via = {prlimit, "--nofile=3"}});
+    EXPECT_EQ(got.status, loader_status);
+    EXPECT_EQ(got.out, "");
+    EXPECT_NE(got.err.find("error while loading shared libraries"), std::string::npos) << got.err;
 }
 
 // Under strace, which records the program's system calls or makes one of
