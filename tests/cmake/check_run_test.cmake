@@ -1,7 +1,9 @@
 # One run of check_run.cmake on a made-up build: tests a, b (may-skip)
 # and c's case, a GoogleTest program's. RUN says what the run did:
 # passes, b skipped; fails_a_skip, a skipped too; fails_a_left_out, a not
-# run at all; fails_a_lost_discovery, c's case not defined.
+# run at all; fails_a_lost_discovery, c's case not defined. The check must
+# pass the first, and fail each other: what it says is shown only then, for
+# the test's pass expression, which ignores the exit status.
 #   cmake -DRUN=passes|fails_a_skip|fails_a_left_out|fails_a_lost_discovery
 #       -DCHECK=check_run.cmake -P check_run_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -32,8 +34,11 @@ ${a}<testcase name=\"b\" classname=\"b\" time=\"0\" status=\"notrun\">
 file(WRITE ${work}/programs "/bin/c_test\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -DJSON=${work}/tests.json -DJUNIT=${work}/junit.xml
         -DPROGRAMS=${work}/programs -P ${CHECK}
-    RESULT_VARIABLE status)
+    RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
 file(REMOVE_RECURSE ${work})
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "check_run.cmake failed (${status})")
+if(RUN STREQUAL "passes" AND NOT status EQUAL 0)
+    message(FATAL_ERROR "check_run.cmake failed a run it must pass (${status}):\n${said}")
+elseif(NOT RUN STREQUAL "passes" AND status EQUAL 0)
+    message(FATAL_ERROR "check_run.cmake passed a run it must fail")
 endif()
+message("check_run.cmake: status ${status}:\n${said}")

@@ -1,8 +1,10 @@
 # The cross presets are held to the table: one for each architecture in it
 # but amd64, inheriting "cross" alone, and none for anything else; every
 # configure preset that is not hidden has a build, a test and a workflow
-# preset; every release preset guards its start-up; and the README says
-# how to install what their compilers need.
+# preset; warnings are errors in CI, and in the dev presets, which lint;
+# every release preset guards its start-up; every test preset writes the
+# report that CI's check of a run reads; and the README says how to
+# install what their compilers need.
 #   cmake -DPRESETS=CMakePresets.json -DREADME=README.md -P tests/cmake/presets_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../architectures.cmake)
@@ -70,23 +72,46 @@ foreach(name IN LISTS configure)
         endif()
     endforeach()
 endforeach()
-# Every configure preset shows its name (a displayName is not inherited),
-# and warnings are errors in each, as CI builds them.
-string(JSON base GET "${json}" configurePresets 0)
-string(JSON werror ERROR_VARIABLE none GET "${base}" cacheVariables CMAKE_COMPILE_WARNING_AS_ERROR)
-if(NOT werror STREQUAL "ON")
-    message(SEND_ERROR "the first configure preset does not make warnings errors")
-endif()
-
-# Every release build guards its start-up, as shipped: without the
+# Warnings are errors in every preset where CI is set (the base's
+# $penv{CI}, which CI sets), and always in the dev presets, which also
+# lint. Every release build guards its start-up, as shipped: without the
 # guard its run would pass the start-up unjudged and drop imports_test.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/compilers.cmake)
 foreach(name IN LISTS configure)
+    set(wanted [[$penv{CI}]])
+    if(name MATCHES "(^|-)dev$")
+        set(wanted ON)
+        greeting_preset_variable("${json}" ${name} GREETING_LINT lint ${name})
+        if(NOT lint)
+            message(SEND_ERROR "preset ${name} does not lint (GREETING_LINT)")
+        endif()
+    endif()
+    greeting_preset_variable("${json}" ${name} CMAKE_COMPILE_WARNING_AS_ERROR werror ${name})
+    if(NOT werror STREQUAL wanted)
+        message(SEND_ERROR "preset ${name} makes warnings errors on '${werror}', not '${wanted}'")
+    endif()
     if(name MATCHES "(^|-)release$")
         greeting_preset_variable("${json}" ${name} GREETING_STARTUP_GUARD guard ${name})
         if(NOT guard)
             message(SEND_ERROR "preset ${name} does not guard its start-up (GREETING_STARTUP_GUARD)")
         endif()
+    endif()
+endforeach()
+
+# Every test preset writes its JUnit report where CI's check of the run
+# (check_run.cmake) reads it: junit.xml in the build tree.
+string(JSON binary_dir GET "${json}" configurePresets 0 binaryDir)
+string(JSON junit ERROR_VARIABLE none GET "${json}" testPresets 0 output outputJUnitFile)
+if(NOT junit STREQUAL "${binary_dir}/junit.xml")
+    message(SEND_ERROR "the first test preset's JUnit report is '${junit}', not ${binary_dir}/junit.xml")
+endif()
+string(JSON count LENGTH "${json}" testPresets)
+math(EXPR last "${count} - 1")
+foreach(i RANGE 1 ${last})
+    string(JSON inherits ERROR_VARIABLE none GET "${json}" testPresets ${i} inherits)
+    if(NOT inherits STREQUAL "base")
+        string(JSON name GET "${json}" testPresets ${i} name)
+        message(SEND_ERROR "test preset ${name} does not inherit base alone, which writes the report")
     endif()
 endforeach()
 
