@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <ostream>
@@ -67,10 +69,30 @@ Channel socket_peer_gone() {
 // for the greeting's block and a stream, but not for the stream's buffer.
 constexpr const char* no_memory = "LD_PRELOAD=" NO_MEMORY_LIB;
 constexpr const char* small_heap = "LD_PRELOAD=" SMALL_HEAP_LIB;
-constexpr const char* no_memory_report = "fatal error: runtime: C malloc failed\n";
-constexpr const char* enospc_report = "fatal error: write error: No space left on device\n";
-constexpr const char* ebadf_report = "fatal error: write error: Bad file descriptor\n";
-constexpr const char* eio_report = "fatal error: write error: Input/output error\n";
+// C libraries whose output fails without naming an error: a stream made
+// wide before main, with errno left at 0 or at a stale error; puts, the
+// flush or the close answering EOF.
+constexpr const char* unnamed_wide = "LD_PRELOAD=" UNNAMED_WIDE_LIB;
+constexpr const char* unnamed_stale_wide = "LD_PRELOAD=" UNNAMED_STALE_WIDE_LIB;
+constexpr const char* unnamed_puts = "LD_PRELOAD=" UNNAMED_PUTS_LIB;
+constexpr const char* unnamed_flush = "LD_PRELOAD=" UNNAMED_FLUSH_LIB;
+constexpr const char* unnamed_close = "LD_PRELOAD=" UNNAMED_CLOSE_LIB;
+
+// The reports as expected_reports lists them: the program's own, by how
+// they end, and a write error by the C library's text for its error.
+Report reported(const char* end) {
+    return files::listed(EXPECTED_REPORTS, end);
+}
+Report written(int err) {
+    return reported((std::string(": ") + std::strerror(err)).c_str());
+}
+const Report no_memory_report = reported("C malloc failed");
+const Report unnamed_report = reported(": The C library named no error");
+// A run that ends as after the report, which nobody read.
+Report unread(Report r) {
+    r.line.clear();
+    return r;
+}
 
 // A system call made to fail: the first whose line starts with call.
 struct Fault {
@@ -86,8 +108,7 @@ struct Case {
     Channel (*out)() = a_pipe;     // its standard output
     Channel (*err_to)() = a_pipe;  // its standard error, read back as err
     bool greeted = false;          // the whole greeting reached out
-    int status = 0;
-    std::string err = {};
+    Report ends = {};              // its status, and the line on err
     Start start = {};
     Fault fault = {};
 };
@@ -146,8 +167,8 @@ TEST_P(Runs, EndAsDocumented) {
         t.got = program::run(out, err, c.start);
     }
     EXPECT_EQ(t.got.out, c.greeted ? greeting_bytes() : "");
-    EXPECT_EQ(t.got.status, c.status);
-    EXPECT_EQ(t.got.err, c.err);
+    EXPECT_EQ(t.got.status, c.ends.status);
+    EXPECT_EQ(t.got.err, c.ends.line);
     if (why != nullptr) {
         return;
     }
@@ -160,9 +181,9 @@ TEST_P(Runs, EndAsDocumented) {
     }
     const std::vector<std::string> on_err = strace::writes_to(t, 2);
     EXPECT_LE(on_err.size(), 1U) << testing::PrintToString(on_err);
-    if (!c.err.empty()) {
+    if (!c.ends.line.empty()) {
         ASSERT_EQ(on_err.size(), 1U);
-        EXPECT_EQ(strace::answer(on_err[0]), "= " + std::to_string(c.err.size()));
+        EXPECT_EQ(strace::answer(on_err[0]), "= " + std::to_string(c.ends.line.size()));
     }
     // From the program's own first call on: with standard output closed, the
     // loader's files take descriptor 1 before.
@@ -198,39 +219,49 @@ const std::vector<Case>& runs() {
         Case{.name = "ReaderGone", .out = reader_gone},
         Case{.name = "SocketPeerGone", .out = socket_peer_gone},
         // The greeting was lost.
-        Case{.name = "DeviceFull", .out = dev_full, .status = 2, .err = enospc_report},
-        Case{.name = "ReadOnly", .out = dev_null_read_only, .status = 2, .err = ebadf_report},
-        Case{.name = "ReadEndOfAPipe", .out = read_end_of_a_pipe, .status = 2, .err = ebadf_report},
-        Case{.name = "Directory", .out = root_directory, .status = 2, .err = ebadf_report},
-        Case{.name = "PathOnly", .out = dev_null_path_only, .status = 2, .err = ebadf_report},
+        Case{.name = "DeviceFull", .out = dev_full, .ends = written(ENOSPC)},
+        Case{.name = "ReadOnly", .out = dev_null_read_only, .ends = written(EBADF)},
+        Case{.name = "ReadEndOfAPipe", .out = read_end_of_a_pipe, .ends = written(EBADF)},
+        Case{.name = "Directory", .out = root_directory, .ends = written(EBADF)},
+        Case{.name = "PathOnly", .out = dev_null_path_only, .ends = written(EBADF)},
         // Some file systems report a lost write only at close.
-        Case{.name = "CloseFails", .greeted = true, .status = 2, .err = eio_report,
+        Case{.name = "CloseFails", .greeted = true, .ends = written(EIO),
              .fault = {"close(1)", "EIO"}},
-        Case{.name = "CloseSaysBadDescriptor", .greeted = true, .status = 2, .err = ebadf_report,
+        Case{.name = "CloseSaysBadDescriptor", .greeted = true, .ends = written(EBADF),
              .fault = {"close(1)", "EBADF"}},
         // The first failure is the one reported, whatever close says after it.
-        Case{.name = "DeviceFullAndCloseFails", .out = dev_full, .status = 2, .err = enospc_report,
+        Case{.name = "DeviceFullAndCloseFails", .out = dev_full, .ends = written(ENOSPC),
              .fault = {"close(1)", "EIO"}},
-        Case{.name = "DeviceFullAndCloseSaysBadDescriptor", .out = dev_full, .status = 2,
-             .err = enospc_report, .fault = {"close(1)", "EBADF"}},
-        Case{.name = "NoMemory", .status = 2, .err = no_memory_report, .start = {.env = {no_memory}}},
+        Case{.name = "DeviceFullAndCloseSaysBadDescriptor", .out = dev_full,
+             .ends = written(ENOSPC), .fault = {"close(1)", "EBADF"}},
+        Case{.name = "NoMemory", .ends = no_memory_report, .start = {.env = {no_memory}}},
         // A report leaves in one write whatever standard error is open as, even
         // with no heap left for a stream of its own.
-        Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .status = 2,
-             .err = no_memory_report, .start = {.env = {no_memory}}},
-        Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .status = 2,
-             .err = no_memory_report, .start = {.env = {no_memory}}},
-        Case{.name = "WriteErrorReportToAReadWriteFile", .out = dev_full, .err_to = a_file,
-             .status = 2, .err = enospc_report, .start = {.env = {small_heap}}},
-        Case{.name = "WriteErrorReportToASocket", .out = dev_full, .err_to = a_socket, .status = 2,
-             .err = enospc_report, .start = {.env = {small_heap}}},
-        Case{.name = "WriteErrorReportToATerminal", .out = dev_full, .err_to = a_terminal,
-             .status = 2, .err = enospc_report, .start = {.env = {small_heap}}},
-        // A report that nobody reads still ends with status 2, not a signal.
-        Case{.name = "NoMemoryReportToAGoneReader", .err_to = reader_gone, .status = 2,
+        Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .ends = no_memory_report,
              .start = {.env = {no_memory}}},
+        Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .ends = no_memory_report,
+             .start = {.env = {no_memory}}},
+        Case{.name = "WriteErrorReportToAReadWriteFile", .out = dev_full, .err_to = a_file,
+             .ends = written(ENOSPC), .start = {.env = {small_heap}}},
+        Case{.name = "WriteErrorReportToASocket", .out = dev_full, .err_to = a_socket,
+             .ends = written(ENOSPC), .start = {.env = {small_heap}}},
+        Case{.name = "WriteErrorReportToATerminal", .out = dev_full, .err_to = a_terminal,
+             .ends = written(ENOSPC), .start = {.env = {small_heap}}},
+        // A report that nobody reads still ends with its status, not a signal.
+        Case{.name = "NoMemoryReportToAGoneReader", .err_to = reader_gone,
+             .ends = unread(no_memory_report), .start = {.env = {no_memory}}},
         Case{.name = "DeviceFullReportToAGoneReader", .out = dev_full, .err_to = reader_gone,
-             .status = 2},
+             .ends = unread(written(ENOSPC))},
+        // Output that fails without naming an error is never success, nor
+        // named by an error left over from before.
+        Case{.name = "WideBeforeMain", .ends = unnamed_report, .start = {.env = {unnamed_wide}}},
+        Case{.name = "WideBeforeMainAfterAnError", .ends = unnamed_report,
+             .start = {.env = {unnamed_stale_wide}}},
+        Case{.name = "PutsFailsUnnamed", .ends = unnamed_report, .start = {.env = {unnamed_puts}}},
+        Case{.name = "FlushFailsUnnamed", .greeted = true, .ends = unnamed_report,
+             .start = {.env = {unnamed_flush}}},
+        Case{.name = "CloseFailsUnnamed", .greeted = true, .ends = unnamed_report,
+             .start = {.env = {unnamed_close}}},
     };
     return rows;
 }
@@ -262,25 +293,24 @@ INSTANTIATE_TEST_SUITE_P(Preloaded, Runs, testing::ValuesIn(runs_needing(Needs::
 
 // The table and the man page agree on how a run may end: the statuses and
 // the lines of expected_reports, which the man page is held to. Each row
-// ends with a status and a report written there, and each fatal error
-// written there is a row's; the panic is CString's, tested beside it.
+// ends with a status and a report listed there, and each fatal error
+// listed there is a row's; the panic is CString's, tested beside it.
 TEST(Documented, EveryEndingOfTheTableIsListedAndEveryFatalErrorListedIsTested) {
     const std::vector<Report> listed = files::expected_reports(EXPECTED_REPORTS);
     ASSERT_FALSE(listed.empty());
     for (const Case& c : runs()) {
         SCOPED_TRACE(c.name);
-        if (c.status == 0) {
-            EXPECT_EQ(c.err, "");
-        } else if (!c.err.empty()) {
-            EXPECT_TRUE(std::find(listed.begin(), listed.end(), Report{c.status, c.err}) !=
-                        listed.end())
-                << c.status << " " << c.err;
+        if (c.ends.status == 0) {
+            EXPECT_EQ(c.ends.line, "");
+        } else if (!c.ends.line.empty()) {
+            EXPECT_TRUE(std::find(listed.begin(), listed.end(), c.ends) != listed.end())
+                << c.ends.status << " " << c.ends.line;
         }
     }
     for (const Report& r : listed) {
         if (r.line.starts_with("fatal error: ")) {
             EXPECT_TRUE(std::any_of(runs().begin(), runs().end(), [&](const Case& c) {
-                return c.err == r.line && c.status == r.status;
+                return c.ends == r;
             })) << r.line;
         }
     }
@@ -317,8 +347,8 @@ TEST(Limits, AReportKeepsWhatTheFileSizeLimitLeavesRoomFor) {
             EXPECT_EQ(got.err, filler);
         } else {
             got = program::run(out, err, limited);
-            EXPECT_EQ(got.status, 2);
-            EXPECT_EQ(got.err, filler + std::string(enospc_report).substr(0, room));
+            EXPECT_EQ(got.status, written(ENOSPC).status);
+            EXPECT_EQ(got.err, filler + written(ENOSPC).line.substr(0, room));
         }
     }
 }

@@ -42,8 +42,8 @@ od_line=$(od -An -tx1 "$expected")
 failure=$(cut -d ' ' -f 1 "$reports" | sort -u)
 # The longest text, as a power of two.
 log2=$(awk -v n="$limit" 'BEGIN { for (k = 0; n > 1 && n % 2 == 0; k++) n /= 2; print n == 1 ? k : "none" }')
-# The run of RUNS named NAME: its status (0 unless it names one), and the
-# reason of the report it ends with.
+# The run of RUNS named NAME: its status (0 unless it ends as a report of
+# REPORTS does), and the reason of the report it ends with.
 run_of() { # NAME
     awk -v name="$1" '
         on && (/Case\{\.name = "/ || /^ *\};/) { exit }
@@ -55,12 +55,14 @@ status_of() { # NAME, or "none" where RUNS has no such run
     if [ -z "$run" ]; then
         echo none
     else
-        echo "$run" | sed -n 's/.*\.status = \([0-9]*\).*/\1/p' | grep . || echo 0
+        if echo "$run" | grep -q '\.ends = '; then echo "$failure"; else echo 0; fi
     fi
 }
+# A run's write error is named by its error's symbol, and its reason is the
+# C library's text for it, which perl's POSIX module gives as strerror does.
 reason_of() { # NAME
-    report=$(run_of "$1" | sed -n 's/.*\.err = \([a-z_]*\).*/\1/p')
-    sed -n "s/^constexpr const char\* $report = \"fatal error: write error: \(.*\)\\\\n\";\$/\1/p" "$runs"
+    err=$(run_of "$1" | sed -n 's/.*\.ends = written(\(E[A-Z0-9]*\)).*/\1/p')
+    [ -z "$err" ] || perl -MPOSIX -e "\$! = POSIX::$err(); print \"\$!\""
 }
 # The rows of BENCHMARKS' table of one run, its fields split by "|".
 bench_rows() {
