@@ -18,6 +18,12 @@ if(NOT architecture_name)
 else()
     message(STATUS "Architecture: ${architecture_name}")
 endif()
+# A build asked for an architecture (a cross preset) is for that one, or
+# its toolchain file was lost.
+if(GREETING_ARCH AND NOT GREETING_ARCH STREQUAL architecture_name)
+    message(FATAL_ERROR "GREETING_ARCH asks for ${GREETING_ARCH}, and ${CMAKE_CXX_COMPILER} "
+        "builds for ${architecture_name}: a cross build needs cmake/cross_toolchain.cmake")
+endif()
 
 # An x86-64 kernel runs i386 programs as they are.
 if(NOT CMAKE_CROSSCOMPILING OR (architecture_name STREQUAL "i386" AND CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL "x86_64"))
