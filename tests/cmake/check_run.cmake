@@ -5,10 +5,12 @@
 #   - no test skipped but those that carry the label may-skip, which the
 #     build sets where it decides that the test may skip;
 #   - every GoogleTest program of the build has cases that ctest runs, so
-#     that a lost discovery fails.
-#   cmake -DBUILD=DIR [-DJUNIT=FILE] -P tests/check_run.cmake
+#     that a lost discovery fails;
+#   - with EXPECTED (tests/expected/tests, for a release build), every test
+#     and family it lists is defined, and not let skip.
+#   cmake -DBUILD=DIR [-DJUNIT=FILE] [-DEXPECTED=FILE] -P tests/cmake/check_run.cmake
 # Its own test gives the tests' definitions as JSON, as ctest shows them:
-#   cmake -DJSON=FILE -DJUNIT=FILE -DPROGRAMS=FILE -P tests/check_run.cmake
+#   cmake -DJSON=FILE -DJUNIT=FILE -DPROGRAMS=FILE [-DEXPECTED=FILE] -P tests/cmake/check_run.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED JUNIT)
     set(JUNIT ${BUILD}/junit.xml)
@@ -87,6 +89,26 @@ foreach(program IN LISTS programs)
         set(failed 1)
     endif()
 endforeach()
+if(DEFINED EXPECTED)
+    file(STRINGS "${EXPECTED}" wanted REGEX "^[^#]")
+    foreach(want IN LISTS wanted)
+        set(found 0)
+        foreach(name IN LISTS defined)
+            string(FIND "${name}" "${want}" at)
+            if(name STREQUAL want OR (at EQUAL 0 AND want MATCHES "[_./]$"))
+                set(found 1)
+                if(name IN_LIST may_skip)
+                    message("FAIL: ${name}: the build lets it skip, which the list of what it must run does not")
+                    set(failed 1)
+                endif()
+            endif()
+        endforeach()
+        if(NOT found)
+            message("FAIL: ${want}: not defined, which the list of what this build must run names")
+            set(failed 1)
+        endif()
+    endforeach()
+endif()
 if(failed)
     message(FATAL_ERROR "FAIL: the run is not what the build defined")
 endif()
