@@ -53,7 +53,7 @@ writes() { # EXPECTED PROGRAM...
     local expected=$1 p
     shift
     for p in "$@"; do
-        if ! "$p" | cmp -s - "$expected"; then
+        if ! "$(dirname "${BASH_SOURCE[0]}")/../tests/shell/runs_as_expected.sh" "$expected" "$p"; then
             echo "startup: $p does not write what $expected holds" >&2
             exit 1
         fi

@@ -74,8 +74,13 @@ void release(void* p) {
     std::free(seen);
 }
 // Its two reports, as expected_reports lists them, by how they end.
-const files::Report malloc_report = files::listed(EXPECTED_REPORTS, "C malloc failed");
-const files::Report index_report = files::listed(EXPECTED_REPORTS, "index out of range");
+// Functions, not statics: what a static's initialiser throws nothing catches.
+files::Report malloc_report() {
+    return files::listed(EXPECTED_REPORTS, "C malloc failed");
+}
+files::Report index_report() {
+    return files::listed(EXPECTED_REPORTS, "index out of range");
+}
 
 // Ended with the report's status after its line. A sanitizer may warn of an
 // impossible request before the report comes.
@@ -97,7 +102,7 @@ TEST(Documented, ThePanicListedIsItsOwn) {
     EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
                             [](const files::Report& r) { return r.line.starts_with("panic: "); }),
               1);
-    EXPECT_TRUE(index_report.line.starts_with("panic: ")) << index_report.line;
+    EXPECT_TRUE(index_report().line.starts_with("panic: ")) << index_report().line;
 }
 
 class Heap : public testing::Test {
@@ -175,7 +180,7 @@ TEST_P(Unservable, EndsWithMallocReport) {
     null_always = GetParam().heap_empty;
     // Hidden from the optimiser, which would warn of the size it sees.
     const volatile std::uint64_t size = GetParam().size;
-    expect_report(child::in_fork([&] { seen = cmalloc(size); }), malloc_report);
+    expect_report(child::in_fork([&] { seen = cmalloc(size); }), malloc_report());
 }
 
 std::vector<Refused> refused() {
@@ -197,21 +202,24 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Unservable, testing::ValuesIn(refused()), table:
 TEST_F(Heap, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
     null_always = true;
     // The source is unreadable: a copy before the report would crash instead.
-    expect_report(child::in_fork([&] { seen = CString(Text{nullptr, 13}); }), malloc_report);
+    expect_report(child::in_fork([&] { seen = CString(Text{nullptr, 13}); }), malloc_report());
 }
 
 TEST_F(Heap, TextTooLongForAnyBlockEndsWithMallocReport) {
     // Hidden from the optimiser, which would warn of the size it sees. The
     // source is unreadable, as above.
     const volatile std::int64_t too_long = INT64_MAX;
-    expect_report(child::in_fork([&] { seen = CString(Text{nullptr, too_long}); }), malloc_report);
+    expect_report(child::in_fork([&] {
+                      seen = CString(Text{nullptr, too_long});
+                  }),
+                  malloc_report());
 }
 
 TEST_F(Heap, NegativeLengthNeverCopiesPastTheBlock) {
     // -1 asks for a block of 0 bytes; a copy before the length is judged
     // would write past it.
     const char byte = 'x';
-    expect_report(child::in_fork([&] { seen = CString(Text{&byte, -1}); }), index_report);
+    expect_report(child::in_fork([&] { seen = CString(Text{&byte, -1}); }), index_report());
 }
 
 // A gigabyte of zero pages as a source costs next to no memory, but it
@@ -257,7 +265,7 @@ TEST_F(Huge, LongestTextConverts) {
 }
 
 TEST_F(Huge, TooLongTextEndsWithIndexReport) {
-    expect_report(child::in_fork([&] { seen = CString(Text{src, limit}); }), index_report);
+    expect_report(child::in_fork([&] { seen = CString(Text{src, limit}); }), index_report());
 }
 
 }  // namespace

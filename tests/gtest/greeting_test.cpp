@@ -1,10 +1,13 @@
 // The built program, started as a child the way a shell or a script would.
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>  // setenv
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,6 +67,22 @@ Channel socket_peer_gone() {
     }
     return Channel{s.child, -1, s.failed};
 }
+// A stream socket that the caller shut down for writing, and a TCP socket
+// never connected: each refuses a write with a broken pipe.
+Channel socket_shut_down() {
+    Channel s = a_socket();
+    if (s.child >= 0 && shutdown(s.child, SHUT_WR) != 0) {
+        return Channel{-1, -1, std::string("shutdown: ") + std::strerror(errno)};
+    }
+    return s;
+}
+Channel tcp_never_connected() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return Channel{-1, -1, std::string("socket: ") + std::strerror(errno)};
+    }
+    return Channel{fd, -1};
+}
 
 // A C library whose heap has nothing to give, and one whose heap has room
 // for the greeting's block and a stream, but not for the stream's buffer.
@@ -77,6 +96,12 @@ constexpr const char* unnamed_stale_wide = "LD_PRELOAD=" UNNAMED_STALE_WIDE_LIB;
 constexpr const char* unnamed_puts = "LD_PRELOAD=" UNNAMED_PUTS_LIB;
 constexpr const char* unnamed_flush = "LD_PRELOAD=" UNNAMED_FLUSH_LIB;
 constexpr const char* unnamed_close = "LD_PRELOAD=" UNNAMED_CLOSE_LIB;
+// A German locale, which the build made under LOCALE_DIR.
+constexpr const char* locale_name = "de_DE.UTF-8";
+std::vector<std::string> translated() {
+    return {"LOCPATH=" LOCALE_DIR, std::string("LANG=") + locale_name,
+            std::string("LC_ALL=") + locale_name, "LANGUAGE=de"};
+}
 
 // The reports as expected_reports lists them: the program's own, by how
 // they end, and a write error by the C library's text for its error.
@@ -86,8 +111,13 @@ Report reported(const char* end) {
 Report written(int err) {
     return reported((std::string(": ") + std::strerror(err)).c_str());
 }
-const Report no_memory_report = reported("C malloc failed");
-const Report unnamed_report = reported(": The C library named no error");
+// Functions, not statics: what a static's initialiser throws nothing catches.
+Report no_memory_report() {
+    return reported("C malloc failed");
+}
+Report unnamed_report() {
+    return reported(": The C library named no error");
+}
 // A run that ends as after the report, which nobody read.
 Report unread(Report r) {
     r.line.clear();
@@ -114,10 +144,18 @@ struct Case {
 };
 // NOLINTEND(readability-redundant-member-init)
 
+// Whether a run's environment sets the variable that starts with head.
+bool sets(const Case& c, const char* head) {
+    return std::any_of(c.start.env.begin(), c.start.env.end(),
+                       [&](const std::string& v) { return v.starts_with(head); });
+}
 // A run that starts the program with a heap of its own, preloaded.
 bool preloads(const Case& c) {
-    return std::any_of(c.start.env.begin(), c.start.env.end(),
-                       [](const std::string& v) { return v.starts_with("LD_PRELOAD="); });
+    return sets(c, "LD_PRELOAD=");
+}
+// A run under the translated locale that the build made (LOCALE_DIR).
+bool localised(const Case& c) {
+    return sets(c, "LOCPATH=");
 }
 
 void PrintTo(const Case& row, std::ostream* os) {
@@ -139,6 +177,9 @@ TEST_P(Runs, EndAsDocumented) {
     }
     if (SANITIZED && preloads(c)) {
         GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
+    }
+    if (localised(c) && *LOCALE_DIR == '\0') {
+        GTEST_SKIP() << LOCALE_MISSING;
     }
     Channel out;
     Channel err;
@@ -208,8 +249,10 @@ const std::vector<Case>& runs() {
         // Arguments and the environment change nothing.
         Case{.name = "Options", .greeted = true, .start = {.args = {"--help", "--version", "-n"}}},
         Case{.name = "Operands", .greeted = true, .start = {.args = {"Goodbye", "", "--", "x"}}},
-        Case{.name = "Locale", .greeted = true,
-             .start = {.env = {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}}},
+        // A translated locale changes neither the greeting nor a report.
+        Case{.name = "Locale", .greeted = true, .start = {.env = translated()}},
+        Case{.name = "LocaleReport", .out = dev_full, .ends = written(ENOSPC),
+             .start = {.env = translated()}},
         Case{.name = "Posix", .greeted = true,
              .start = {.env = {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}}},
         Case{.name = "MallocSettings", .greeted = true,
@@ -218,6 +261,8 @@ const std::vector<Case>& runs() {
         Case{.name = "Closed", .out = closed},
         Case{.name = "ReaderGone", .out = reader_gone},
         Case{.name = "SocketPeerGone", .out = socket_peer_gone},
+        Case{.name = "SocketShutDown", .out = socket_shut_down},
+        Case{.name = "TcpNeverConnected", .out = tcp_never_connected},
         // The greeting was lost.
         Case{.name = "DeviceFull", .out = dev_full, .ends = written(ENOSPC)},
         Case{.name = "ReadOnly", .out = dev_null_read_only, .ends = written(EBADF)},
@@ -234,12 +279,12 @@ const std::vector<Case>& runs() {
              .fault = {"close(1)", "EIO"}},
         Case{.name = "DeviceFullAndCloseSaysBadDescriptor", .out = dev_full,
              .ends = written(ENOSPC), .fault = {"close(1)", "EBADF"}},
-        Case{.name = "NoMemory", .ends = no_memory_report, .start = {.env = {no_memory}}},
+        Case{.name = "NoMemory", .ends = no_memory_report(), .start = {.env = {no_memory}}},
         // A report leaves in one write whatever standard error is open as, even
         // with no heap left for a stream of its own.
-        Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .ends = no_memory_report,
+        Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .ends = no_memory_report(),
              .start = {.env = {no_memory}}},
-        Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .ends = no_memory_report,
+        Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .ends = no_memory_report(),
              .start = {.env = {no_memory}}},
         Case{.name = "WriteErrorReportToAReadWriteFile", .out = dev_full, .err_to = a_file,
              .ends = written(ENOSPC), .start = {.env = {small_heap}}},
@@ -249,18 +294,18 @@ const std::vector<Case>& runs() {
              .ends = written(ENOSPC), .start = {.env = {small_heap}}},
         // A report that nobody reads still ends with its status, not a signal.
         Case{.name = "NoMemoryReportToAGoneReader", .err_to = reader_gone,
-             .ends = unread(no_memory_report), .start = {.env = {no_memory}}},
+             .ends = unread(no_memory_report()), .start = {.env = {no_memory}}},
         Case{.name = "DeviceFullReportToAGoneReader", .out = dev_full, .err_to = reader_gone,
              .ends = unread(written(ENOSPC))},
         // Output that fails without naming an error is never success, nor
         // named by an error left over from before.
-        Case{.name = "WideBeforeMain", .ends = unnamed_report, .start = {.env = {unnamed_wide}}},
-        Case{.name = "WideBeforeMainAfterAnError", .ends = unnamed_report,
+        Case{.name = "WideBeforeMain", .ends = unnamed_report(), .start = {.env = {unnamed_wide}}},
+        Case{.name = "WideBeforeMainAfterAnError", .ends = unnamed_report(),
              .start = {.env = {unnamed_stale_wide}}},
-        Case{.name = "PutsFailsUnnamed", .ends = unnamed_report, .start = {.env = {unnamed_puts}}},
-        Case{.name = "FlushFailsUnnamed", .greeted = true, .ends = unnamed_report,
+        Case{.name = "PutsFailsUnnamed", .ends = unnamed_report(), .start = {.env = {unnamed_puts}}},
+        Case{.name = "FlushFailsUnnamed", .greeted = true, .ends = unnamed_report(),
              .start = {.env = {unnamed_flush}}},
-        Case{.name = "CloseFailsUnnamed", .greeted = true, .ends = unnamed_report,
+        Case{.name = "CloseFailsUnnamed", .greeted = true, .ends = unnamed_report(),
              .start = {.env = {unnamed_close}}},
     };
     return rows;
@@ -270,10 +315,13 @@ const std::vector<Case>& runs() {
 // The rows by what their run needs beyond the program, in the name's
 // prefix, so that the build can tell which may skip where (Traced and
 // Preloaded under the sanitizers: tests/CMakeLists.txt).
-enum class Needs : std::uint8_t { nothing, strace, preload };
+enum class Needs : std::uint8_t { nothing, strace, preload, locale };
 Needs needs(const Case& c) {
     if (c.fault.call != nullptr) {
         return Needs::strace;
+    }
+    if (localised(c)) {
+        return Needs::locale;
     }
     return preloads(c) ? Needs::preload : Needs::nothing;
 }
@@ -290,6 +338,28 @@ INSTANTIATE_TEST_SUITE_P(Traced, Runs, testing::ValuesIn(runs_needing(Needs::str
                          table::name_of<Case>);
 INSTANTIATE_TEST_SUITE_P(Preloaded, Runs, testing::ValuesIn(runs_needing(Needs::preload)),
                          table::name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Localised, Runs, testing::ValuesIn(runs_needing(Needs::locale)),
+                         table::name_of<Case>);
+
+// The locale of the localised runs is one whose C library texts are not
+// English, so that an English report under it shows the program's choice:
+// a program that takes the locale from its environment reports in German.
+TEST(Localised, TheLocaleTranslatesTheCLibrarysTexts) {
+    if (*LOCALE_DIR == '\0') {
+        GTEST_SKIP() << LOCALE_MISSING;
+    }
+    const Outcome e = child::in_fork([] {
+        const char* text = "no such locale";
+        if (setenv("LOCPATH", LOCALE_DIR, 1) == 0 && setlocale(LC_ALL, locale_name) != nullptr) {
+            text = std::strerror(ENOSPC);
+        }
+        const auto n = static_cast<ssize_t>(std::strlen(text));
+        _exit(write(STDERR_FILENO, text, static_cast<std::size_t>(n)) == n ? 0 : 1);
+    });
+    EXPECT_EQ(e.status, 0);
+    EXPECT_NE(e.err, "no such locale");
+    EXPECT_NE(e.err, std::strerror(ENOSPC));
+}
 
 // The table and the man page agree on how a run may end: the statuses and
 // the lines of expected_reports, which the man page is held to. Each row
@@ -351,6 +421,28 @@ TEST(Limits, AReportKeepsWhatTheFileSizeLimitLeavesRoomFor) {
             EXPECT_EQ(got.err, filler + written(ENOSPC).line.substr(0, room));
         }
     }
+}
+
+// A run that the dynamic loader cannot start ends with the loader's own
+// status and message, as the man page says: a descriptor limit of 3 leaves
+// it no descriptor for the C library.
+constexpr int loader_status = 127;
+TEST(Limits, ARunTheLoaderCannotStartEndsWithTheLoadersStatus) {
+    const char* prlimit = "/usr/bin/prlimit";
+    if (access(prlimit, X_OK) != 0) {
+        GTEST_SKIP() << prlimit << " (Debian: util-linux) is not installed";
+    }
+    Channel out;
+    Channel err;
+    program::set_up(a_pipe, out);
+    program::set_up(a_pipe, err);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const Outcome got = program::run(out, err, Start{.via = {prlimit, "--nofile=3"}});
+    EXPECT_EQ(got.status, loader_status);
+    EXPECT_EQ(got.out, "");
+    EXPECT_NE(got.err.find("error while loading shared libraries"), std::string::npos) << got.err;
 }
 
 // Under strace, which records the program's system calls or makes one of

@@ -147,9 +147,21 @@ child::Outcome run(const Channel& out, const Channel& err, const Start& start) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     std::vector<std::string> words = start.via;
+    std::vector<std::string> vars = start.env;
+    // A cross build's program runs under qemu-user (EMULATOR), whose -E gives
+    // a variable to the program alone: a preloaded library of the program's
+    // architecture would only make the emulator's own loader complain.
+    const std::vector<std::string> emulator{EMULATOR};
+    // cppcheck-suppress knownConditionTrueFalse ; empty in a native build alone
+    if (!emulator.empty()) {
+        words.insert(words.end(), emulator.begin(), emulator.end());
+        for (const std::string& var : vars) {
+            words.insert(words.end(), {"-E", var});
+        }
+        vars.clear();
+    }
     words.emplace_back(GREETING_BIN);
     words.insert(words.end(), start.args.begin(), start.args.end());
-    std::vector<std::string> vars = start.env;
     if (SANITIZED) {
         // The sanitizer's settings belong to the build, not to the case.
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {

@@ -41,7 +41,6 @@ else
     expect "symbol tables" "$symbols" 0
 fi
 
-expect output "$("$work/root/usr/bin/greeting" | od -An -tx1 | tr -s ' \n' ' ')" \
-    "$(od -An -tx1 "$expected" | tr -s ' \n' ' ')"
+"$here/runs_as_expected.sh" "$expected" "$work/root/usr/bin/greeting" || fail=1
 
 exit $fail

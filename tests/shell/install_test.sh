@@ -1,9 +1,9 @@
 #!/bin/sh
 # What `cmake --install` puts under a prefix, every file and nothing else,
 # and that it works from there.
-#   install_test.sh CMAKE BUILD EXPECTED_OUTPUT
+#   install_test.sh CMAKE BUILD EXPECTED_OUTPUT EXPECTED_REPORTS
 set -eu
-cmake=$1 build=$2 expected=$3
+cmake=$1 build=$2 expected=$3 reports=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -16,4 +16,4 @@ if ! cmp -s "$work/wanted" "$work/installed"; then
     diff "$work/wanted" "$work/installed" | grep '^[<>]' >&2
     exit 1
 fi
-"$(dirname "$0")/installed_test.sh" "$prefix" "$expected"
+"$(dirname "$0")/installed_test.sh" "$prefix" "$expected" "$reports"

@@ -9,7 +9,9 @@
 # listed once by its head, with each reason quoted. The longest text it
 # converts, LIMIT bytes, which its tests hold it to, as the man page says it.
 # The situations the man page names with a status or a reason, as the runs
-# of RUNS (greeting_test.cpp) that produce them end. The start-up figures
+# of RUNS (greeting_test.cpp) that produce them end. MAN_PAGE is the page as
+# the build configured it, whose figures are made from the same files: each
+# check then holds the making. The start-up figures
 # as BENCHMARKS' table of one run holds them: each ratio its count over the
 # reference's, each guarded build's within its compiler's limit in GUARD
 # (bench/CMakeLists.txt), and the README's figure greeting's.
@@ -20,7 +22,7 @@
 # alone, which must then fail with "FAIL: CHECK:".
 set -eu
 checks="line hex size characters feeds example od wc failure limit statuses reports reasons"
-checks="$checks gone-status socket-status reason-full reason-close reason-unwritable"
+checks="$checks gone-status socket-status loader-status reason-full reason-close reason-unwritable"
 checks="$checks control-line control-success control-failure readme-example readme-od readme-size"
 checks="$checks bench-ratios bench-limits readme-ratio"
 if [ "${1:-}" = --checks ]; then
@@ -64,6 +66,10 @@ reason_of() { # NAME
     err=$(run_of "$1" | sed -n 's/.*\.ends = written(\(E[A-Z0-9]*\)).*/\1/p')
     [ -z "$err" ] || perl -MPOSIX -e "\$! = POSIX::$err(); print \"\$!\""
 }
+# The status of a run that the dynamic loader cannot start, as RUNS holds it.
+loader_status() {
+    sed -n 's/^constexpr int loader_status = \([0-9]*\);$/\1/p' "$runs" | grep . || echo none
+}
 # The rows of BENCHMARKS' table of one run, its fields split by "|".
 bench_rows() {
     awk -F '|' '$2 ~ /^ [a-z][a-z+-]* +$/ && $3 ~ /^ +[0-9]+ +$/' "$benchmarks"
@@ -99,6 +105,7 @@ if [ -n "$off" ]; then
         reasons) file=man edit='s/"Input\/output error"/"Broken pipe"/' ;;
         gone-status) file=man edit="s/exit status stays $(status_of ReaderGone):/exit status stays 2:/" ;;
         socket-status) file=man edit="s/exit status is $(status_of SocketPeerGone), though/exit status is 2, though/" ;;
+        loader-status) file=man edit="s/the exit status is $(loader_status) /the exit status is $(($(loader_status) - 1)) /" ;;
         reason-full | reason-close)
             file=man edit="s|\"$(reason_of DeviceFull)\"|@|; s|\"$(reason_of CloseFails)\"|\"$(reason_of DeviceFull)\"|; s|@|\"$(reason_of CloseFails)\"|" ;;
         reason-unwritable)
@@ -209,10 +216,11 @@ echo "$size" >"$work/want"
 after "$man" '$ greeting > hello.txt && wc \-c < hello.txt' '.' >"$work/got"
 shows wc "the man page's wc example"
 # Each situation, as its run ends; a run that is not there fails as well.
-for status in $( (status_of ReaderGone; status_of Closed) | sort -u); do
+for status in $(for run in ReaderGone Closed SocketShutDown TcpNeverConnected; do status_of $run; done | sort -u); do
     says gone-status "the output is thrown away without a report and the exit status stays $status:" "$man"
 done
 says socket-status "is a reader that has gone: nothing is reported and the exit status is $(status_of SocketPeerGone)," "$man"
+says loader-status "it writes its own message, and the exit status is $(loader_status) " "$man"
 says reason-full "\"$(reason_of DeviceFull)\" \\(rq on a full device" "$man"
 says reason-close "\"$(reason_of CloseFails)\" \\(rq where a network or user-space file system reports a failed write at close" "$man"
 says reason-unwritable "\"$(reason_of ReadOnly)\" \\(rq where standard output is open but cannot be written" "$man"
