@@ -2,11 +2,13 @@
 # The program as installed under PREFIX, as its users meet it: the greeting
 # on a pipe and on a file, the write-error report on a full device, silence
 # and status 0 with standard output closed and with its reader gone, and the
-# man page where man finds it. Debian's CI runs it on the installed package
-# (debian/tests/control), the build on `cmake --install`'s tree.
-#   installed_test.sh PREFIX EXPECTED_OUTPUT
+# man page where man finds it. The package's autopkgtest runs it on the
+# installed package (debian/tests/control), whose testbed has man; the
+# build's install_test.sh on `cmake --install`'s tree, where man may be
+# missing (man-optional).
+#   installed_test.sh PREFIX EXPECTED_OUTPUT [man-optional]
 set -eu
-prefix=$1 expected=$2
+prefix=$1 expected=$2 man=${3:-man-required}
 bin=$prefix/bin/greeting
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -54,7 +56,10 @@ if command -v man >/dev/null 2>&1; then
         "$prefix"/share/man/man1/greeting.1*) ;;
         *) echo "FAIL: man finds '$page', not the page under $prefix/share/man" >&2; fail=1 ;;
     esac
-else
+elif [ "$man" = man-optional ]; then
     echo "man is not installed: the man page was not looked up"
+else
+    echo "FAIL: man is not installed: the man page cannot be looked up" >&2
+    fail=1
 fi
 exit $fail
