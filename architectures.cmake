@@ -3,7 +3,8 @@
 #     its cross compilers;
 #   - the package of its cross compiler (-: g++-<triplet>);
 #   - qemu-user's emulator (-: none runs it);
-#   - its control-flow protection (-: none that Debian asks for);
+#   - the control-flow protection the project asks for there (-: none),
+#     its own choice: Debian 12's dpkg-buildflags asks for none;
 #   - the stack protections its compiler gives, of protector
 #     (-fstack-protector-strong) and clash (-fstack-clash-protection), -
 #     for neither; NAME>=gccN holds from GCC N on. GCC 12 warns that alpha

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # The whole cost of greeting is the life of its process, so it is measured
 # against programs that do the same, or nothing, in C and C++: a table, with
-# wall time. The guard that holds the limits is tests/startup_guard.sh.
+# wall time. The guard that holds the limits is tests/shell/startup_guard.sh.
 #   startup.sh EXPECTED GREETING SPAWN_BENCH [ROUNDS]
 # EXPECTED is the greeting's bytes, which every reference that writes
 # writes; HARDENING holds the release build's flags, for the hardened
 # reference, and RECORD the compiler's option that records its switches;
 # CC and CXX build the references (default cc and c++).
 here=$(dirname "$0")
-# shellcheck source-path=SCRIPTDIR source=../common/measure.sh
-. "$here/../common/measure.sh"
+# shellcheck source-path=SCRIPTDIR source=measure.sh
+. "$here/measure.sh"
 expected=$1 greeting=$2 spawn_bench=$3 rounds=${4:-2000}
 cxx=${CXX:-c++}
 
@@ -24,7 +24,7 @@ read -r -a hardening <<<"${HARDENING:?HARDENING must hold the release build flag
 # under test, so the protections are named here.
 "$cc" -O2 "${pie[@]}" "${hardening[@]}" "${RECORD:?RECORD makes the compiler record its switches}" \
     -o "$work/c-puts-hardened" "$work/puts.c"
-if ! "$here/../tests/switches_test.sh" readelf "$work/c-puts-hardened" \
+if ! "$here/../tests/shell/switches_test.sh" readelf "$work/c-puts-hardened" \
     -fstack-protector-strong -fstack-clash-protection >&2; then
     echo "startup: c-puts-hardened is not hardened" >&2
     exit 1

@@ -136,7 +136,7 @@ endif()
 # A cross build's compilers, which its toolchain file names only inside
 # project(), where a stop is followed by CMake's false word that it found
 # no build program.
-if(DEFINED GREETING_ARCH)
+if(GREETING_ARCH)
     greeting_architecture(name "${GREETING_ARCH}" cross)
     if(cross_triplet)
         greeting_require_compiler(${cross_triplet}-gcc)

@@ -1,6 +1,5 @@
 # The dev presets: every C++ file through clang-tidy and every file through
 # cppcheck as it is compiled. CLANG_TIDY picks a version of clang-tidy.
-option(GREETING_LINT "Run clang-tidy and cppcheck on every file" OFF)
 if(GREETING_LINT)
     find_program(CLANG_TIDY clang-tidy REQUIRED)
     find_program(CPPCHECK cppcheck REQUIRED)

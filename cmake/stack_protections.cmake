@@ -3,12 +3,7 @@
 # defines __SSP_STRONG__ and a function with an array on its stack calls
 # __stack_chk_fail; clash, when -fstack-clash-protection changes the code
 # of a function with a 100 kB frame, larger than any guard page: it probes.
-# Read by hardening.cmake. Run as a script, it holds the protections that
-# the table's stack column promises this compiler to what it measures, and
-# fails with a line "FAIL: PROTECTION: ..." for each that differs; with
-# UNDO, the flag that undoes that protection follows the one that asks.
-#   cmake -DCXX=COMPILER -DID=GNU -DVERSION=12.2.0 -DSTACK=COLUMN -DNAME=ARCH
-#       -DDIR=SCRATCH [-DUNDO=protector|clash] -P cmake/stack_protections.cmake
+# Read by hardening.cmake, and by its test (tests/cmake/stack_test.cmake).
 
 # Sets <out> to the protections of the stack column <column> (items joined
 # by commas, - for none) for the compiler of <id> and <version>: an item
@@ -84,40 +79,3 @@ function(stack_protections_measure compiler dir undone out)
     set(${out} ${measured} PARENT_SCOPE)
     set(${out}_evidence "${evidences}" PARENT_SCOPE)
 endfunction()
-
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    cmake_policy(VERSION 3.25)
-    stack_protections_promised("${STACK}" "${ID}" "${VERSION}" promised)
-    file(MAKE_DIRECTORY "${DIR}")
-    stack_protections_measure("${CXX}" "${DIR}" "${UNDO}" measured)
-    file(REMOVE_RECURSE "${DIR}")
-    # message() writes to standard error; the lines are the test's output.
-    string(JOIN " " promised_words ${promised})
-    string(JOIN " " measured_words ${measured})
-    foreach(words promised_words measured_words)
-        if(NOT ${words})
-            set(${words} none)
-        endif()
-    endforeach()
-    set(lines "${NAME}: the table's stack column '${STACK}' promises ${ID} ${VERSION}: ${promised_words}")
-    list(APPEND lines "${CXX} gives: ${measured_words}")
-    foreach(evidence IN LISTS measured_evidence)
-        list(APPEND lines "  ${evidence}")
-    endforeach()
-    set(failed 0)
-    foreach(protection protector clash)
-        if(protection IN_LIST promised AND NOT protection IN_LIST measured)
-            list(APPEND lines "FAIL: ${protection}: the table promises it, and the compiler does not give it")
-            set(failed 1)
-        elseif(protection IN_LIST measured AND NOT protection IN_LIST promised)
-            list(APPEND lines "FAIL: ${protection}: the compiler gives it, and the table does not promise it")
-            set(failed 1)
-        endif()
-    endforeach()
-    foreach(line IN LISTS lines)
-        execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${line}")
-    endforeach()
-    if(failed)
-        message(FATAL_ERROR "${NAME}: the table's stack column is not what the compiler does")
-    endif()
-endif()

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 
 #include "c_string.h"
@@ -17,6 +18,8 @@ const char* volatile kept = nullptr;
 int main() {
     prepare_output();
     kept = CString(greeting);
+    // puts may fail without naming an error: only a cleared errno tells.
+    errno = 0;
     finish_output(std::puts(kept));
     return 0;
 }

@@ -12,6 +12,19 @@ namespace {
 // and fully buffered even on a terminal, so the greeting leaves in one
 // write. glibc writes straight through a buffer of under 128 bytes.
 char buffer[BUFSIZ];
+
+// A failure that left errno at 0, as a wide-oriented stream's does;
+// write_error names it as one.
+constexpr int unnamed = -1;
+
+// What a call that answered result left in errno, which the caller cleared
+// before it: 0 after success, and never 0 after a failure.
+int failure(int result) {
+    if (result != EOF) {
+        return 0;
+    }
+    return errno > 0 ? errno : unnamed;
+}
 }  // namespace
 
 void prepare_output() {
@@ -29,14 +42,17 @@ void prepare_output() {
 }
 
 void finish_output(int put_result) {
-    int err = put_result == EOF ? errno : 0;
-    if (std::fflush(stdout) == EOF && err == 0) {
-        err = errno;
+    int err = failure(put_result);
+    errno = 0;
+    const int flushed = failure(std::fflush(stdout));
+    if (err == 0) {
+        err = flushed;
     }
     // Some file systems report a failed write only at close. Closing the
     // stream also means nothing of it is ever flushed into whatever takes
     // descriptor 1 next.
-    const int closed = std::fclose(stdout) == EOF ? errno : 0;
+    errno = 0;
+    const int closed = failure(std::fclose(stdout));
     // Only a descriptor that was never open fails both the write and the
     // close with EBADF; one open for reading only fails the write with
     // EBADF but closes. A write that failed otherwise, or that stored the

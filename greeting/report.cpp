@@ -53,7 +53,9 @@ void fatal(Text msg) {
 }
 
 void write_error(int err) {
-    report(text("fatal error: write error: "), describe(err));
+    // strerror's text for 0 is "Success", and a negative number names nothing.
+    report(text("fatal error: write error: "),
+           err > 0 ? describe(err) : text("The C library named no error"));
 }
 
 void panic(Text err) {

@@ -7,7 +7,8 @@
 // "fatal error: " msg
 [[noreturn]] void fatal(Text msg);
 
-// "fatal error: write error: " and the C library's text for err
+// "fatal error: write error: " and the C library's text for err, or, for
+// a number that names no error (0 or less), one fixed reason
 [[noreturn]] void write_error(int err);
 
 // "panic: runtime error: " err

@@ -97,10 +97,19 @@ needed() {
 ref_needed=$(needed "$reference")
 libc=$(printf '%s\n' "$ref_needed" | grep -Ex 'libc\.so\.[0-9.]+ ' || true)
 
-# Every promise, for one program: a FAIL line for each it breaks.
+# Every promise, for one program: a FAIL line for each it breaks. Each
+# check first names its promise, which must be one of $promises, each of
+# which CMake gives a proof: a check left out of them would have none.
 checks() {
     bin=$1
+    judge() {
+        case " $promises " in
+            *" $1 "*) ;;
+            *) echo "$1" >>"$work/unlisted" ;;
+        esac
+    }
     check() { # PROMISE WORDS OPTION PATTERN
+        judge "$1"
         if ! "$readelf" -W "$3" "$bin" | grep -Eq "$4"; then
             echo "FAIL: $1: $2"
         fi
@@ -110,25 +119,31 @@ checks() {
     check relro "GNU_RELRO segment" -l '^[[:space:]]*GNU_RELRO'
     check bind-now "BIND_NOW" -d '\(FLAGS\).*BIND_NOW'
     check noexecstack "non-executable stack" -l '^[[:space:]]*GNU_STACK([[:space:]]+[^[:space:]]+){5}[[:space:]]+RW[[:space:]]'
+    judge textrel
     if textrel "$bin" && [ -z "$ref_textrel" ]; then
         echo "FAIL: textrel: text relocations, where a C program has none here"
     fi
+    judge needed
     needed=$(needed "$bin")
     if [ -z "$libc" ] || [ "$needed" != "$libc" ]; then
         echo "FAIL: needed: NEEDED is '$needed', want the C library alone${libc:+ (${libc% })}"
     fi
+    judge got
     outside=$(got_outside "$bin")
     if [ -n "$outside" ] && [ -z "$ref_outside" ]; then
         echo "FAIL: got: ${outside}outside the RELRO segment, where a C program has it here"
     fi
+    judge features
     lost=$(features "$bin" | comm -23 "$work/ref-features" - | tr '\n' ' ')
     if [ -n "$lost" ]; then
         echo "FAIL: features: not marked ${lost}as a C program is here"
     fi
+    judge plt-sections
     extra=$(plts "$bin" | comm -13 "$work/ref-plts" - | tr '\n' ' ')
     if [ -n "$extra" ]; then
         echo "FAIL: plt-sections: ${extra}where a C program has none here"
     fi
+    judge no-plt
     bound=$(plt_bound "$bin" | comm -13 "$work/ref-plt-bound" - | tr '\n' ' ')
     if [ -n "$bound" ] && [ -z "$plt_despite_no_plt" ] && [ "${OPTIMISED:-1}" = 1 ]; then
         echo "FAIL: no-plt: ${bound}called through the PLT, where a C program's go through the GOT"
@@ -154,6 +169,12 @@ toolchain() {
 }
 
 out=$(checks "$reference")
+if [ -s "$work/unlisted" ]; then
+    sort -u "$work/unlisted" | while read -r p; do
+        echo "FAIL: $p: judged, but not among the promises (--promises), so no test proves its check"
+    done
+    exit 1
+fi
 if [ -n "$out" ]; then
     echo "the reference $reference breaks a promise, so this toolchain cannot keep it:"
     echo "$out"

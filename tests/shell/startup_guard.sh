@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The start-up guard: greeting may need at most LIMIT times the
 # instructions of the C reference, which this script builds from EXPECTED
-# (common/measure.sh), and at most one system call more.
+# (bench/measure.sh), and at most one system call more.
 #   startup_guard.sh LIMIT REQUIRED EXPECTED GREETING [SUBJECT]
 # REQUIRED is 1 to judge greeting, 0 to measure it only. A SUBJECT is judged
 # in its place: a program that the guard must pass or fail, a test each.
@@ -12,8 +12,8 @@
 #   under       greeting against a limit just under its own ratio, which
 #               must fail
 here=$(dirname "$0")
-# shellcheck source-path=SCRIPTDIR source=../common/measure.sh
-. "$here/../common/measure.sh"
+# shellcheck source-path=SCRIPTDIR source=../../bench/measure.sh
+. "$here/../../bench/measure.sh"
 limit=$1 required=$2 expected=$3 greeting=$4 subject=${5:-greeting}
 if [ -z "$limit" ]; then
     echo "startup: no limit for this compiler in bench/CMakeLists.txt" >&2

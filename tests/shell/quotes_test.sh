@@ -9,7 +9,9 @@
 # listed once by its head, with each reason quoted. The longest text it
 # converts, LIMIT bytes, which its tests hold it to, as the man page says it.
 # The situations the man page names with a status or a reason, as the runs
-# of RUNS (greeting_test.cpp) that produce them end. The start-up figures
+# of RUNS (greeting_test.cpp) that produce them end. MAN_PAGE is the page as
+# the build configured it, whose figures are made from the same files: each
+# check then holds the making. The start-up figures
 # as BENCHMARKS' table of one run holds them: each ratio its count over the
 # reference's, each guarded build's within its compiler's limit in GUARD
 # (bench/CMakeLists.txt), and the README's figure greeting's.
@@ -20,7 +22,7 @@
 # alone, which must then fail with "FAIL: CHECK:".
 set -eu
 checks="line hex size characters feeds example od wc failure limit statuses reports reasons"
-checks="$checks gone-status socket-status reason-full reason-close reason-unwritable"
+checks="$checks gone-status socket-status loader-status reason-full reason-close reason-unwritable"
 checks="$checks control-line control-success control-failure readme-example readme-od readme-size"
 checks="$checks bench-ratios bench-limits readme-ratio"
 if [ "${1:-}" = --checks ]; then
@@ -42,8 +44,8 @@ od_line=$(od -An -tx1 "$expected")
 failure=$(cut -d ' ' -f 1 "$reports" | sort -u)
 # The longest text, as a power of two.
 log2=$(awk -v n="$limit" 'BEGIN { for (k = 0; n > 1 && n % 2 == 0; k++) n /= 2; print n == 1 ? k : "none" }')
-# The run of RUNS named NAME: its status (0 unless it names one), and the
-# reason of the report it ends with.
+# The run of RUNS named NAME: its status (0 unless it ends as a report of
+# REPORTS does), and the reason of the report it ends with.
 run_of() { # NAME
     awk -v name="$1" '
         on && (/Case\{\.name = "/ || /^ *\};/) { exit }
@@ -55,12 +57,18 @@ status_of() { # NAME, or "none" where RUNS has no such run
     if [ -z "$run" ]; then
         echo none
     else
-        echo "$run" | sed -n 's/.*\.status = \([0-9]*\).*/\1/p' | grep . || echo 0
+        if echo "$run" | grep -q '\.ends = '; then echo "$failure"; else echo 0; fi
     fi
 }
+# A run's write error is named by its error's symbol, and its reason is the
+# C library's text for it, which perl's POSIX module gives as strerror does.
 reason_of() { # NAME
-    report=$(run_of "$1" | sed -n 's/.*\.err = \([a-z_]*\).*/\1/p')
-    sed -n "s/^constexpr const char\* $report = \"fatal error: write error: \(.*\)\\\\n\";\$/\1/p" "$runs"
+    err=$(run_of "$1" | sed -n 's/.*\.ends = written(\(E[A-Z0-9]*\)).*/\1/p')
+    [ -z "$err" ] || perl -MPOSIX -e "\$! = POSIX::$err(); print \"\$!\""
+}
+# The status of a run that the dynamic loader cannot start, as RUNS holds it.
+loader_status() {
+    sed -n 's/^constexpr int loader_status = \([0-9]*\);$/\1/p' "$runs" | grep . || echo none
 }
 # The rows of BENCHMARKS' table of one run, its fields split by "|".
 bench_rows() {
@@ -97,6 +105,7 @@ if [ -n "$off" ]; then
         reasons) file=man edit='s/"Input\/output error"/"Broken pipe"/' ;;
         gone-status) file=man edit="s/exit status stays $(status_of ReaderGone):/exit status stays 2:/" ;;
         socket-status) file=man edit="s/exit status is $(status_of SocketPeerGone), though/exit status is 2, though/" ;;
+        loader-status) file=man edit="s/the exit status is $(loader_status) /the exit status is $(($(loader_status) - 1)) /" ;;
         reason-full | reason-close)
             file=man edit="s|\"$(reason_of DeviceFull)\"|@|; s|\"$(reason_of CloseFails)\"|\"$(reason_of DeviceFull)\"|; s|@|\"$(reason_of CloseFails)\"|" ;;
         reason-unwritable)
@@ -211,6 +220,7 @@ for status in $( (status_of ReaderGone; status_of Closed) | sort -u); do
     says gone-status "the output is thrown away without a report and the exit status stays $status:" "$man"
 done
 says socket-status "is a reader that has gone: nothing is reported and the exit status is $(status_of SocketPeerGone)," "$man"
+says loader-status "it writes its own message, and the exit status is $(loader_status) " "$man"
 says reason-full "\"$(reason_of DeviceFull)\" \\(rq on a full device" "$man"
 says reason-close "\"$(reason_of CloseFails)\" \\(rq where a network or user-space file system reports a failed write at close" "$man"
 says reason-unwritable "\"$(reason_of ReadOnly)\" \\(rq where standard output is open but cannot be written" "$man"

@@ -1,11 +1,15 @@
 // The built program, started as a child the way a shell or a script would.
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>  // setenv
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <ostream>
@@ -67,10 +71,41 @@ Channel socket_peer_gone() {
 // for the greeting's block and a stream, but not for the stream's buffer.
 constexpr const char* no_memory = "LD_PRELOAD=" NO_MEMORY_LIB;
 constexpr const char* small_heap = "LD_PRELOAD=" SMALL_HEAP_LIB;
-constexpr const char* no_memory_report = "fatal error: runtime: C malloc failed\n";
-constexpr const char* enospc_report = "fatal error: write error: No space left on device\n";
-constexpr const char* ebadf_report = "fatal error: write error: Bad file descriptor\n";
-constexpr const char* eio_report = "fatal error: write error: Input/output error\n";
+// C libraries whose output fails without naming an error: a stream made
+// wide before main, with errno left at 0 or at a stale error; puts, the
+// flush or the close answering EOF.
+constexpr const char* unnamed_wide = "LD_PRELOAD=" UNNAMED_WIDE_LIB;
+constexpr const char* unnamed_stale_wide = "LD_PRELOAD=" UNNAMED_STALE_WIDE_LIB;
+constexpr const char* unnamed_puts = "LD_PRELOAD=" UNNAMED_PUTS_LIB;
+constexpr const char* unnamed_flush = "LD_PRELOAD=" UNNAMED_FLUSH_LIB;
+constexpr const char* unnamed_close = "LD_PRELOAD=" UNNAMED_CLOSE_LIB;
+// A German locale, which the build made under LOCALE_DIR.
+constexpr const char* locale_name = "de_DE.UTF-8";
+std::vector<std::string> translated() {
+    return {"LOCPATH=" LOCALE_DIR, std::string("LANG=") + locale_name,
+            std::string("LC_ALL=") + locale_name, "LANGUAGE=de"};
+}
+
+// The reports as expected_reports lists them: the program's own, by how
+// they end, and a write error by the C library's text for its error.
+Report reported(const char* end) {
+    return files::listed(EXPECTED_REPORTS, end);
+}
+Report written(int err) {
+    return reported((std::string(": ") + std::strerror(err)).c_str());
+}
+// Functions, not statics: what a static's initialiser throws nothing catches.
+Report no_memory_report() {
+    return reported("C malloc failed");
+}
+Report unnamed_report() {
+    return reported(": The C library named no error");
+}
+// A run that ends as after the report, which nobody read.
+Report unread(Report r) {
+    r.line.clear();
+    return r;
+}
 
 // A system call made to fail: the first whose line starts with call.
 struct Fault {
@@ -86,17 +121,24 @@ struct Case {
     Channel (*out)() = a_pipe;     // its standard output
     Channel (*err_to)() = a_pipe;  // its standard error, read back as err
     bool greeted = false;          // the whole greeting reached out
-    int status = 0;
-    std::string err = {};
+    Report ends = {};              // its status, and the line on err
     Start start = {};
     Fault fault = {};
 };
 // NOLINTEND(readability-redundant-member-init)
 
+// Whether a run's environment sets the variable that starts with head.
+bool sets(const Case& c, const char* head) {
+    return std::any_of(c.start.env.begin(), c.start.env.end(),
+                       [&](const std::string& v) { return v.starts_with(head); });
+}
 // A run that starts the program with a heap of its own, preloaded.
 bool preloads(const Case& c) {
-    return std::any_of(c.start.env.begin(), c.start.env.end(),
-                       [](const std::string& v) { return v.starts_with("LD_PRELOAD="); });
+    return sets(c, "LD_PRELOAD=");
+}
+// A run under the translated locale that the build made (LOCALE_DIR).
+bool localised(const Case& c) {
+    return sets(c, "LOCPATH=");
 }
 
 void PrintTo(const Case& row, std::ostream* os) {
@@ -118,6 +160,9 @@ TEST_P(Runs, EndAsDocumented) {
     }
     if (SANITIZED && preloads(c)) {
         GTEST_SKIP() << "a sanitizer's malloc cannot be replaced by a preload";
+    }
+    if (localised(c) && *LOCALE_DIR == '\0') {
+        GTEST_SKIP() << LOCALE_MISSING;
     }
     Channel out;
     Channel err;
@@ -146,8 +191,8 @@ TEST_P(Runs, EndAsDocumented) {
         t.got = program::run(out, err, c.start);
     }
     EXPECT_EQ(t.got.out, c.greeted ? greeting_bytes() : "");
-    EXPECT_EQ(t.got.status, c.status);
-    EXPECT_EQ(t.got.err, c.err);
+    EXPECT_EQ(t.got.status, c.ends.status);
+    EXPECT_EQ(t.got.err, c.ends.line);
     if (why != nullptr) {
         return;
     }
@@ -160,9 +205,9 @@ TEST_P(Runs, EndAsDocumented) {
     }
     const std::vector<std::string> on_err = strace::writes_to(t, 2);
     EXPECT_LE(on_err.size(), 1U) << testing::PrintToString(on_err);
-    if (!c.err.empty()) {
+    if (!c.ends.line.empty()) {
         ASSERT_EQ(on_err.size(), 1U);
-        EXPECT_EQ(strace::answer(on_err[0]), "= " + std::to_string(c.err.size()));
+        EXPECT_EQ(strace::answer(on_err[0]), "= " + std::to_string(c.ends.line.size()));
     }
     // From the program's own first call on: with standard output closed, the
     // loader's files take descriptor 1 before.
@@ -187,8 +232,10 @@ const std::vector<Case>& runs() {
         // Arguments and the environment change nothing.
         Case{.name = "Options", .greeted = true, .start = {.args = {"--help", "--version", "-n"}}},
         Case{.name = "Operands", .greeted = true, .start = {.args = {"Goodbye", "", "--", "x"}}},
-        Case{.name = "Locale", .greeted = true,
-             .start = {.env = {"LANG=de_DE.UTF-8", "LC_ALL=fr_FR.UTF-8", "LANGUAGE=de"}}},
+        // A translated locale changes neither the greeting nor a report.
+        Case{.name = "Locale", .greeted = true, .start = {.env = translated()}},
+        Case{.name = "LocaleReport", .out = dev_full, .ends = written(ENOSPC),
+             .start = {.env = translated()}},
         Case{.name = "Posix", .greeted = true,
              .start = {.env = {"POSIXLY_CORRECT=1", "HOME=/nonexistent", "PATH="}}},
         Case{.name = "MallocSettings", .greeted = true,
@@ -198,39 +245,49 @@ const std::vector<Case>& runs() {
         Case{.name = "ReaderGone", .out = reader_gone},
         Case{.name = "SocketPeerGone", .out = socket_peer_gone},
         // The greeting was lost.
-        Case{.name = "DeviceFull", .out = dev_full, .status = 2, .err = enospc_report},
-        Case{.name = "ReadOnly", .out = dev_null_read_only, .status = 2, .err = ebadf_report},
-        Case{.name = "ReadEndOfAPipe", .out = read_end_of_a_pipe, .status = 2, .err = ebadf_report},
-        Case{.name = "Directory", .out = root_directory, .status = 2, .err = ebadf_report},
-        Case{.name = "PathOnly", .out = dev_null_path_only, .status = 2, .err = ebadf_report},
+        Case{.name = "DeviceFull", .out = dev_full, .ends = written(ENOSPC)},
+        Case{.name = "ReadOnly", .out = dev_null_read_only, .ends = written(EBADF)},
+        Case{.name = "ReadEndOfAPipe", .out = read_end_of_a_pipe, .ends = written(EBADF)},
+        Case{.name = "Directory", .out = root_directory, .ends = written(EBADF)},
+        Case{.name = "PathOnly", .out = dev_null_path_only, .ends = written(EBADF)},
         // Some file systems report a lost write only at close.
-        Case{.name = "CloseFails", .greeted = true, .status = 2, .err = eio_report,
+        Case{.name = "CloseFails", .greeted = true, .ends = written(EIO),
              .fault = {"close(1)", "EIO"}},
-        Case{.name = "CloseSaysBadDescriptor", .greeted = true, .status = 2, .err = ebadf_report,
+        Case{.name = "CloseSaysBadDescriptor", .greeted = true, .ends = written(EBADF),
              .fault = {"close(1)", "EBADF"}},
         // The first failure is the one reported, whatever close says after it.
-        Case{.name = "DeviceFullAndCloseFails", .out = dev_full, .status = 2, .err = enospc_report,
+        Case{.name = "DeviceFullAndCloseFails", .out = dev_full, .ends = written(ENOSPC),
              .fault = {"close(1)", "EIO"}},
-        Case{.name = "DeviceFullAndCloseSaysBadDescriptor", .out = dev_full, .status = 2,
-             .err = enospc_report, .fault = {"close(1)", "EBADF"}},
-        Case{.name = "NoMemory", .status = 2, .err = no_memory_report, .start = {.env = {no_memory}}},
+        Case{.name = "DeviceFullAndCloseSaysBadDescriptor", .out = dev_full,
+             .ends = written(ENOSPC), .fault = {"close(1)", "EBADF"}},
+        Case{.name = "NoMemory", .ends = no_memory_report(), .start = {.env = {no_memory}}},
         // A report leaves in one write whatever standard error is open as, even
         // with no heap left for a stream of its own.
-        Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .status = 2,
-             .err = no_memory_report, .start = {.env = {no_memory}}},
-        Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .status = 2,
-             .err = no_memory_report, .start = {.env = {no_memory}}},
-        Case{.name = "WriteErrorReportToAReadWriteFile", .out = dev_full, .err_to = a_file,
-             .status = 2, .err = enospc_report, .start = {.env = {small_heap}}},
-        Case{.name = "WriteErrorReportToASocket", .out = dev_full, .err_to = a_socket, .status = 2,
-             .err = enospc_report, .start = {.env = {small_heap}}},
-        Case{.name = "WriteErrorReportToATerminal", .out = dev_full, .err_to = a_terminal,
-             .status = 2, .err = enospc_report, .start = {.env = {small_heap}}},
-        // A report that nobody reads still ends with status 2, not a signal.
-        Case{.name = "NoMemoryReportToAGoneReader", .err_to = reader_gone, .status = 2,
+        Case{.name = "NoMemoryReportToASocket", .err_to = a_socket, .ends = no_memory_report(),
              .start = {.env = {no_memory}}},
+        Case{.name = "NoMemoryReportToATerminal", .err_to = a_terminal, .ends = no_memory_report(),
+             .start = {.env = {no_memory}}},
+        Case{.name = "WriteErrorReportToAReadWriteFile", .out = dev_full, .err_to = a_file,
+             .ends = written(ENOSPC), .start = {.env = {small_heap}}},
+        Case{.name = "WriteErrorReportToASocket", .out = dev_full, .err_to = a_socket,
+             .ends = written(ENOSPC), .start = {.env = {small_heap}}},
+        Case{.name = "WriteErrorReportToATerminal", .out = dev_full, .err_to = a_terminal,
+             .ends = written(ENOSPC), .start = {.env = {small_heap}}},
+        // A report that nobody reads still ends with its status, not a signal.
+        Case{.name = "NoMemoryReportToAGoneReader", .err_to = reader_gone,
+             .ends = unread(no_memory_report()), .start = {.env = {no_memory}}},
         Case{.name = "DeviceFullReportToAGoneReader", .out = dev_full, .err_to = reader_gone,
-             .status = 2},
+             .ends = unread(written(ENOSPC))},
+        // Output that fails without naming an error is never success, nor
+        // named by an error left over from before.
+        Case{.name = "WideBeforeMain", .ends = unnamed_report(), .start = {.env = {unnamed_wide}}},
+        Case{.name = "WideBeforeMainAfterAnError", .ends = unnamed_report(),
+             .start = {.env = {unnamed_stale_wide}}},
+        Case{.name = "PutsFailsUnnamed", .ends = unnamed_report(), .start = {.env = {unnamed_puts}}},
+        Case{.name = "FlushFailsUnnamed", .greeted = true, .ends = unnamed_report(),
+             .start = {.env = {unnamed_flush}}},
+        Case{.name = "CloseFailsUnnamed", .greeted = true, .ends = unnamed_report(),
+             .start = {.env = {unnamed_close}}},
     };
     return rows;
 }
@@ -239,10 +296,13 @@ const std::vector<Case>& runs() {
 // The rows by what their run needs beyond the program, in the name's
 // prefix, so that the build can tell which may skip where (Traced and
 // Preloaded under the sanitizers: tests/CMakeLists.txt).
-enum class Needs : std::uint8_t { nothing, strace, preload };
+enum class Needs : std::uint8_t { nothing, strace, preload, locale };
 Needs needs(const Case& c) {
     if (c.fault.call != nullptr) {
         return Needs::strace;
+    }
+    if (localised(c)) {
+        return Needs::locale;
     }
     return preloads(c) ? Needs::preload : Needs::nothing;
 }
@@ -259,28 +319,49 @@ INSTANTIATE_TEST_SUITE_P(Traced, Runs, testing::ValuesIn(runs_needing(Needs::str
                          table::name_of<Case>);
 INSTANTIATE_TEST_SUITE_P(Preloaded, Runs, testing::ValuesIn(runs_needing(Needs::preload)),
                          table::name_of<Case>);
+INSTANTIATE_TEST_SUITE_P(Localised, Runs, testing::ValuesIn(runs_needing(Needs::locale)),
+                         table::name_of<Case>);
+
+// The locale of the localised runs is one whose C library texts are not
+// English, so that an English report under it shows the program's choice:
+// a program that takes the locale from its environment reports in German.
+TEST(Localised, TheLocaleTranslatesTheCLibrarysTexts) {
+    if (*LOCALE_DIR == '\0') {
+        GTEST_SKIP() << LOCALE_MISSING;
+    }
+    const Outcome e = child::in_fork([] {
+        const char* text = "no such locale";
+        if (setenv("LOCPATH", LOCALE_DIR, 1) == 0 && setlocale(LC_ALL, locale_name) != nullptr) {
+            text = std::strerror(ENOSPC);
+        }
+        const auto n = static_cast<ssize_t>(std::strlen(text));
+        _exit(write(STDERR_FILENO, text, static_cast<std::size_t>(n)) == n ? 0 : 1);
+    });
+    EXPECT_EQ(e.status, 0);
+    EXPECT_NE(e.err, "no such locale");
+    EXPECT_NE(e.err, std::strerror(ENOSPC));
+}
 
 // The table and the man page agree on how a run may end: the statuses and
 // the lines of expected_reports, which the man page is held to. Each row
-// ends with a status and a report written there, and each fatal error
-// written there is a row's; the panic is CString's, tested beside it.
+// ends with a status and a report listed there, and each fatal error
+// listed there is a row's; the panic is CString's, tested beside it.
 TEST(Documented, EveryEndingOfTheTableIsListedAndEveryFatalErrorListedIsTested) {
     const std::vector<Report> listed = files::expected_reports(EXPECTED_REPORTS);
     ASSERT_FALSE(listed.empty());
     for (const Case& c : runs()) {
         SCOPED_TRACE(c.name);
-        if (c.status == 0) {
-            EXPECT_EQ(c.err, "");
-        } else if (!c.err.empty()) {
-            EXPECT_TRUE(std::find(listed.begin(), listed.end(), Report{c.status, c.err}) !=
-                        listed.end())
-                << c.status << " " << c.err;
+        if (c.ends.status == 0) {
+            EXPECT_EQ(c.ends.line, "");
+        } else if (!c.ends.line.empty()) {
+            EXPECT_TRUE(std::find(listed.begin(), listed.end(), c.ends) != listed.end())
+                << c.ends.status << " " << c.ends.line;
         }
     }
     for (const Report& r : listed) {
         if (r.line.starts_with("fatal error: ")) {
             EXPECT_TRUE(std::any_of(runs().begin(), runs().end(), [&](const Case& c) {
-                return c.err == r.line && c.status == r.status;
+                return c.ends == r;
             })) << r.line;
         }
     }
@@ -317,10 +398,32 @@ TEST(Limits, AReportKeepsWhatTheFileSizeLimitLeavesRoomFor) {
             EXPECT_EQ(got.err, filler);
         } else {
             got = program::run(out, err, limited);
-            EXPECT_EQ(got.status, 2);
-            EXPECT_EQ(got.err, filler + std::string(enospc_report).substr(0, room));
+            EXPECT_EQ(got.status, written(ENOSPC).status);
+            EXPECT_EQ(got.err, filler + written(ENOSPC).line.substr(0, room));
         }
     }
+}
+
+// A run that the dynamic loader cannot start ends with the loader's own
+// status and message, as the man page says: a descriptor limit of 3 leaves
+// it no descriptor for the C library.
+constexpr int loader_status = 127;
+TEST(Limits, ARunTheLoaderCannotStartEndsWithTheLoadersStatus) {
+    const char* prlimit = "/usr/bin/prlimit";
+    if (access(prlimit, X_OK) != 0) {
+        GTEST_SKIP() << prlimit << " (Debian: util-linux) is not installed";
+    }
+    Channel out;
+    Channel err;
+    program::set_up(a_pipe, out);
+    program::set_up(a_pipe, err);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const Outcome got = program::run(out, err, Start{.via = {prlimit, "--nofile=3"}});
+    EXPECT_EQ(got.status, loader_status);
+    EXPECT_EQ(got.out, "");
+    EXPECT_NE(got.err.find("error while loading shared libraries"), std::string::npos) << got.err;
 }
 
 // Under strace, which records the program's system calls or makes one of

@@ -20,6 +20,10 @@ struct Report {
     bool operator==(const Report&) const = default;
 };
 std::vector<Report> expected_reports(const char* path);
+// The one report of those at path whose line ends with end and its line
+// feed; if not exactly one does, a report that says so, which every
+// comparison with it then shows.
+Report listed(const char* path, const std::string& end);
 
 // A new empty file under temp_dir(), open for reading and writing, its path
 // in path; -1 after a failure that the test is told of.

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# What the table (bench/startup.sh) and the guard (tests/startup_guard.sh)
+# What the table (bench/startup.sh) and the guard (tests/shell/startup_guard.sh)
 # both measure with, sourced by each: the tools, a work folder, the C reference made from the
 # greeting's bytes, and the counts of one run. CC builds the references: the
 # build's own C compiler, so that they are built for greeting's
@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 
 # A sandbox, or a tracer of this script, may refuse ptrace: nothing can be
 # counted then. Any other failure of strace fails below, saying why.
-if why=$("$(dirname "${BASH_SOURCE[0]}")/ptrace_refused.sh" strace true 2>&1); then
+if why=$("$(dirname "${BASH_SOURCE[0]}")/../tests/shell/ptrace_refused.sh" strace true 2>&1); then
     echo "startup: $why" >&2
     exit 77
 fi

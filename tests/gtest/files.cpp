@@ -4,9 +4,11 @@
 #include <stdlib.h>  // getenv, mkostemp
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,18 @@ std::vector<Report> expected_reports(const char* path) {
             Report{std::stoi(text.substr(at, space - at)), text.substr(space + 1, end - space)});
     }
     return reports;
+}
+
+Report listed(const char* path, const std::string& end) {
+    const std::vector<Report> all = expected_reports(path);
+    std::vector<Report> found;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(found),
+                 [&](const Report& r) { return r.line.ends_with(end + "\n"); });
+    if (found.size() != 1) {
+        return Report{-1, "<" + std::to_string(found.size()) + " reports of " + path +
+                              " end with '" + end + "'>"};
+    }
+    return found[0];
 }
 
 std::string temp_dir() {

@@ -3,9 +3,9 @@
 # configure preset that is not hidden has a build, a test and a workflow
 # preset; every release preset guards its start-up; and the README says
 # how to install what their compilers need.
-#   cmake -DPRESETS=CMakePresets.json -DREADME=README.md -P tests/presets_test.cmake
+#   cmake -DPRESETS=CMakePresets.json -DREADME=README.md -P tests/cmake/presets_test.cmake
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../architectures.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../architectures.cmake)
 file(READ "${PRESETS}" json)
 
 # The names of the presets of one kind, hidden ones left out.
@@ -80,7 +80,7 @@ endif()
 
 # Every release build guards its start-up, as shipped: without the
 # guard its run would pass the start-up unjudged and drop imports_test.
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/compilers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/compilers.cmake)
 foreach(name IN LISTS configure)
     if(name MATCHES "(^|-)release$")
         greeting_preset_variable("${json}" ${name} GREETING_STARTUP_GUARD guard ${name})
@@ -94,7 +94,7 @@ endforeach()
 # presets' compilers, clang-tidy and sanitizers need.
 if(DEFINED README)
     execute_process(COMMAND ${CMAKE_COMMAND} -DPRESETS=${PRESETS}
-            -P ${CMAKE_CURRENT_LIST_DIR}/../cmake/compilers.cmake
+            -P ${CMAKE_CURRENT_LIST_DIR}/../../cmake/compilers.cmake
         OUTPUT_VARIABLE packages OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     separate_arguments(packages UNIX_COMMAND "${packages}")
     file(READ "${README}" readme)

@@ -4,7 +4,7 @@
 # EMULATOR where given; every file dated from the newest changelog entry,
 # whatever the clock said at the build; and with --unstripped (nostrip),
 # the symbol table kept and no -dbgsym package beside it.
-#   deb_test.sh [--unstripped] [--emulator EMULATOR] DEB EXPECTED_OUTPUT CHANGELOG
+#   tests/shell/deb_test.sh [--unstripped] [--emulator EMULATOR] DEB EXPECTED_OUTPUT CHANGELOG
 set -eu
 unstripped=0 emulator=
 while [ $# -gt 3 ]; do

@@ -4,14 +4,14 @@
 # PRINT=compilers), must be the one that the table below says, or, for a
 # cross compiler, Debian's name for it (g++-TRIPLET, with '-' for '_').
 # Where a compiler is installed, the table itself is held to dpkg's word.
-#   cmake -DPRESETS=CMakePresets.json -P tests/compilers_test.cmake
+#   cmake -DPRESETS=CMakePresets.json -P tests/cmake/compilers_test.cmake
 # PRINT=compilers names only what apt knows by that exact name, as apt
 # shows what matches a name it does not know as a pattern: with APT=pattern
 # or APT=exact, it is run with an apt-cache that answers every name so, in
 # DIR, and must name none or all of the cross compilers.
-#   cmake -DAPT=pattern|exact -DDIR=SCRATCH -P tests/compilers_test.cmake
+#   cmake -DAPT=pattern|exact -DDIR=SCRATCH -P tests/cmake/compilers_test.cmake
 cmake_minimum_required(VERSION 3.25)
-set(source ${CMAKE_CURRENT_LIST_DIR}/..)
+set(source ${CMAKE_CURRENT_LIST_DIR}/../..)
 include(${source}/cmake/compilers.cmake)
 # message() writes to standard error; the lines are the test's output.
 function(say line)

@@ -73,14 +73,21 @@ void release(void* p) {
     seen = p;
     std::free(seen);
 }
-constexpr const char* malloc_report = "fatal error: runtime: C malloc failed\n";
-constexpr const char* index_report = "panic: runtime error: index out of range\n";
+// Its two reports, as expected_reports lists them, by how they end.
+// Functions, not statics: what a static's initialiser throws nothing catches.
+files::Report malloc_report() {
+    return files::listed(EXPECTED_REPORTS, "C malloc failed");
+}
+files::Report index_report() {
+    return files::listed(EXPECTED_REPORTS, "index out of range");
+}
 
-// Ended with status 2 after the report line. A sanitizer may warn of an
+// Ended with the report's status after its line. A sanitizer may warn of an
 // impossible request before the report comes.
-void expect_report(const child::Outcome& e, const std::string& line) {
+void expect_report(const child::Outcome& e, const files::Report& report) {
+    const std::string& line = report.line;
     EXPECT_EQ(e.signal, 0);
-    EXPECT_EQ(e.status, 2);
+    EXPECT_EQ(e.status, report.status);
     if (SANITIZED && e.err.size() > line.size()) {
         const std::size_t at = e.err.size() - line.size();
         EXPECT_EQ(e.err.substr(at - 1), "\n" + line);
@@ -89,18 +96,13 @@ void expect_report(const child::Outcome& e, const std::string& line) {
     }
 }
 
-// Its reports are among those that the program's man page is held to.
-TEST(Documented, ItsReportsAreListed) {
+// The one panic listed is its own.
+TEST(Documented, ThePanicListedIsItsOwn) {
     const std::vector<files::Report> listed = files::expected_reports(EXPECTED_REPORTS);
-    for (const char* line : {malloc_report, index_report}) {
-        EXPECT_TRUE(std::find(listed.begin(), listed.end(), files::Report{2, line}) != listed.end())
-            << line;
-    }
-    for (const files::Report& r : listed) {
-        if (r.line.starts_with("panic: ")) {
-            EXPECT_EQ(r.line, index_report);
-        }
-    }
+    EXPECT_EQ(std::count_if(listed.begin(), listed.end(),
+                            [](const files::Report& r) { return r.line.starts_with("panic: "); }),
+              1);
+    EXPECT_TRUE(index_report().line.starts_with("panic: ")) << index_report().line;
 }
 
 class Heap : public testing::Test {
@@ -178,7 +180,7 @@ TEST_P(Unservable, EndsWithMallocReport) {
     null_always = GetParam().heap_empty;
     // Hidden from the optimiser, which would warn of the size it sees.
     const volatile std::uint64_t size = GetParam().size;
-    expect_report(child::in_fork([&] { seen = cmalloc(size); }), malloc_report);
+    expect_report(child::in_fork([&] { seen = cmalloc(size); }), malloc_report());
 }
 
 std::vector<Refused> refused() {
@@ -200,21 +202,24 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Unservable, testing::ValuesIn(refused()), table:
 TEST_F(Heap, NoHeapLeftEndsWithMallocReportBeforeAnyCopy) {
     null_always = true;
     // The source is unreadable: a copy before the report would crash instead.
-    expect_report(child::in_fork([&] { seen = CString(Text{nullptr, 13}); }), malloc_report);
+    expect_report(child::in_fork([&] { seen = CString(Text{nullptr, 13}); }), malloc_report());
 }
 
 TEST_F(Heap, TextTooLongForAnyBlockEndsWithMallocReport) {
     // Hidden from the optimiser, which would warn of the size it sees. The
     // source is unreadable, as above.
     const volatile std::int64_t too_long = INT64_MAX;
-    expect_report(child::in_fork([&] { seen = CString(Text{nullptr, too_long}); }), malloc_report);
+    expect_report(child::in_fork([&] {
+                      seen = CString(Text{nullptr, too_long});
+                  }),
+                  malloc_report());
 }
 
 TEST_F(Heap, NegativeLengthNeverCopiesPastTheBlock) {
     // -1 asks for a block of 0 bytes; a copy before the length is judged
     // would write past it.
     const char byte = 'x';
-    expect_report(child::in_fork([&] { seen = CString(Text{&byte, -1}); }), index_report);
+    expect_report(child::in_fork([&] { seen = CString(Text{&byte, -1}); }), index_report());
 }
 
 // A gigabyte of zero pages as a source costs next to no memory, but it
@@ -260,7 +265,7 @@ TEST_F(Huge, LongestTextConverts) {
 }
 
 TEST_F(Huge, TooLongTextEndsWithIndexReport) {
-    expect_report(child::in_fork([&] { seen = CString(Text{src, limit}); }), index_report);
+    expect_report(child::in_fork([&] { seen = CString(Text{src, limit}); }), index_report());
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+# The protections that the table's stack column promises this compiler,
+# held to what cmake/stack_protections.cmake measures it to give: a line
+# "FAIL: PROTECTION: ..." for each that differs; with UNDO, the flag that
+# undoes that protection follows the one that asks.
+#   cmake -DCXX=COMPILER -DID=GNU -DVERSION=12.2.0 -DSTACK=COLUMN -DNAME=ARCH
+#       -DDIR=SCRATCH [-DUNDO=protector|clash] -P tests/cmake/stack_test.cmake
+cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/stack_protections.cmake)
+stack_protections_promised("${STACK}" "${ID}" "${VERSION}" promised)
+file(MAKE_DIRECTORY "${DIR}")
+stack_protections_measure("${CXX}" "${DIR}" "${UNDO}" measured)
+file(REMOVE_RECURSE "${DIR}")
+# message() writes to standard error; the lines are the test's output.
+string(JOIN " " promised_words ${promised})
+string(JOIN " " measured_words ${measured})
+foreach(words promised_words measured_words)
+    if(NOT ${words})
+        set(${words} none)
+    endif()
+endforeach()
+set(lines "${NAME}: the table's stack column '${STACK}' promises ${ID} ${VERSION}: ${promised_words}")
+list(APPEND lines "${CXX} gives: ${measured_words}")
+foreach(evidence IN LISTS measured_evidence)
+    list(APPEND lines "  ${evidence}")
+endforeach()
+set(failed 0)
+foreach(protection protector clash)
+    if(protection IN_LIST promised AND NOT protection IN_LIST measured)
+        list(APPEND lines "FAIL: ${protection}: the table promises it, and the compiler does not give it")
+        set(failed 1)
+    elseif(protection IN_LIST measured AND NOT protection IN_LIST promised)
+        list(APPEND lines "FAIL: ${protection}: the compiler gives it, and the table does not promise it")
+        set(failed 1)
+    endif()
+endforeach()
+foreach(line IN LISTS lines)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${line}")
+endforeach()
+if(failed)
+    message(FATAL_ERROR "${NAME}: the table's stack column is not what the compiler does")
+endif()
