@@ -1,6 +1,8 @@
 # What differs between the architectures that Debian builds, one row each:
 #   - Debian's name, its multiarch tuple, and the GNU triplet that prefixes
 #     its cross compilers;
+#   - its programs' ELF header: class and byte order, e_machine (elf.h's
+#     EM_ number) and, on arm, the float ABI of e_flags (machine_test);
 #   - the package of its cross compiler (-: g++-<triplet>);
 #   - qemu-user's emulator (-: none runs it);
 #   - the control-flow protection the project asks for there (-: none),
@@ -16,36 +18,39 @@
 #     R, a release architecture there; P, a port (Debian's ports archive, of
 #     unstable); C, not Debian's there, but its cross compiler is in the
 #     archive and the project builds it there; -, not built there.
+#     release_test holds R and P to each release's Release file that apt
+#     holds where the suite runs.
 # Read by the cross toolchain, before any compiler is known, and by the build.
 set(greeting_architectures
-    "amd64    x86_64-linux-gnu        x86_64-linux-gnu        -                       qemu-x86_64      -fcf-protection=full         protector,clash        RRR"
-    "arm64    aarch64-linux-gnu       aarch64-linux-gnu       -                       qemu-aarch64     -mbranch-protection=standard protector,clash        RRR"
-    "armel    arm-linux-gnueabi       arm-linux-gnueabi       -                       qemu-arm         -                            protector,clash        RR-"
-    "armhf    arm-linux-gnueabihf     arm-linux-gnueabihf     -                       qemu-arm         -                            protector,clash        RRR"
-    "i386     i386-linux-gnu          i686-linux-gnu          -                       qemu-i386        -fcf-protection=full         protector,clash        RRR"
-    "mips64el mips64el-linux-gnuabi64 mips64el-linux-gnuabi64 -                       qemu-mips64el    -                            protector,clash        R--"
-    "mipsel   mipsel-linux-gnu        mipsel-linux-gnu        -                       qemu-mipsel      -                            protector,clash        R--"
-    "ppc64el  powerpc64le-linux-gnu   powerpc64le-linux-gnu   -                       qemu-ppc64le     -                            protector,clash        RRR"
-    "riscv64  riscv64-linux-gnu       riscv64-linux-gnu       -                       qemu-riscv64     -                            protector,clash>=gcc15 CRR"
-    "s390x    s390x-linux-gnu         s390x-linux-gnu         -                       qemu-s390x       -                            protector,clash        RRR"
-    "loong64  loongarch64-linux-gnu   loongarch64-linux-gnu   -                       qemu-loongarch64 -                            protector,clash        -CR"
-    "alpha    alpha-linux-gnu         alpha-linux-gnu         -                       qemu-alpha       -                            clash                  --P"
-    "hppa     hppa-linux-gnu          hppa-linux-gnu          -                       qemu-hppa        -                            -                      --P"
-    "m68k     m68k-linux-gnu          m68k-linux-gnu          -                       qemu-m68k        -                            protector              --P"
-    "powerpc  powerpc-linux-gnu       powerpc-linux-gnu       -                       qemu-ppc         -                            protector,clash        --P"
-    "ppc64    powerpc64-linux-gnu     powerpc64-linux-gnu     -                       qemu-ppc64       -                            protector,clash        --P"
-    "sh4      sh4-linux-gnu           sh4-linux-gnu           -                       qemu-sh4         -                            protector              --P"
-    "sparc64  sparc64-linux-gnu       sparc64-linux-gnu       -                       qemu-sparc64     -                            protector,clash        --P"
-    "x32      x86_64-linux-gnux32     x86_64-linux-gnux32     g++-x86-64-linux-gnux32 -                -fcf-protection=full         protector,clash        --P")
+    "amd64    x86_64-linux-gnu        x86_64-linux-gnu        64LE:62      -                       qemu-x86_64      -fcf-protection=full         protector,clash        RRR"
+    "arm64    aarch64-linux-gnu       aarch64-linux-gnu       64LE:183     -                       qemu-aarch64     -mbranch-protection=standard protector,clash        RRR"
+    "armel    arm-linux-gnueabi       arm-linux-gnueabi       32LE:40:soft -                       qemu-arm         -                            protector,clash        RR-"
+    "armhf    arm-linux-gnueabihf     arm-linux-gnueabihf     32LE:40:hard -                       qemu-arm         -                            protector,clash        RRR"
+    "i386     i386-linux-gnu          i686-linux-gnu          32LE:3       -                       qemu-i386        -fcf-protection=full         protector,clash        RRR"
+    "mips64el mips64el-linux-gnuabi64 mips64el-linux-gnuabi64 64LE:8       -                       qemu-mips64el    -                            protector,clash        R--"
+    "mipsel   mipsel-linux-gnu        mipsel-linux-gnu        32LE:8       -                       qemu-mipsel      -                            protector,clash        R--"
+    "ppc64el  powerpc64le-linux-gnu   powerpc64le-linux-gnu   64LE:21      -                       qemu-ppc64le     -                            protector,clash        RRR"
+    "riscv64  riscv64-linux-gnu       riscv64-linux-gnu       64LE:243     -                       qemu-riscv64     -                            protector,clash>=gcc15 CRR"
+    "s390x    s390x-linux-gnu         s390x-linux-gnu         64BE:22      -                       qemu-s390x       -                            protector,clash        RRR"
+    "loong64  loongarch64-linux-gnu   loongarch64-linux-gnu   64LE:258     -                       qemu-loongarch64 -                            protector,clash        -CR"
+    "alpha    alpha-linux-gnu         alpha-linux-gnu         64LE:36902   -                       qemu-alpha       -                            clash                  --P"
+    "hppa     hppa-linux-gnu          hppa-linux-gnu          32BE:15      -                       qemu-hppa        -                            -                      --P"
+    "m68k     m68k-linux-gnu          m68k-linux-gnu          32BE:4       -                       qemu-m68k        -                            protector              --P"
+    "powerpc  powerpc-linux-gnu       powerpc-linux-gnu       32BE:20      -                       qemu-ppc         -                            protector,clash        --P"
+    "ppc64    powerpc64-linux-gnu     powerpc64-linux-gnu     64BE:21      -                       qemu-ppc64       -                            protector,clash        --P"
+    "sh4      sh4-linux-gnu           sh4-linux-gnu           32LE:42      -                       qemu-sh4         -                            protector              --P"
+    "sparc64  sparc64-linux-gnu       sparc64-linux-gnu       64BE:43      -                       qemu-sparc64     -                            protector,clash        --P"
+    "x32      x86_64-linux-gnux32     x86_64-linux-gnux32     32LE:62      g++-x86-64-linux-gnux32 -                -fcf-protection=full         protector,clash        --P")
 # The releases of the last column, in its order, by their code names.
 set(greeting_releases bookworm trixie sid)
 
-# Sets <prefix>_name, _multiarch, _triplet, _compiler (the package, always
-# named), _qemu, _cflow, _stack and _built (the letters) from the row whose
-# column <column> (name, multiarch, triplet, or cpu: the triplet's first
-# part) is <value>; none of them where there is no such row.
+# Sets <prefix>_name, _multiarch, _triplet, _elf, _compiler (the package,
+# always named), _qemu, _cflow, _stack and _built (the letters) from the
+# row whose column <column> (name, multiarch, triplet, or cpu: the
+# triplet's first part) is <value>; none of them where there is no such
+# row.
 function(greeting_architecture column value prefix)
-    set(fields name multiarch triplet compiler qemu cflow stack built)
+    set(fields name multiarch triplet elf compiler qemu cflow stack built)
     list(FIND fields ${column} at)
     foreach(row IN LISTS greeting_architectures)
         separate_arguments(row UNIX_COMMAND "${row}")
@@ -57,10 +62,10 @@ function(greeting_architecture column value prefix)
             list(GET row ${at} key)
         endif()
         if(key STREQUAL value)
-            list(GET row 3 compiler)
+            list(GET row 4 compiler)
             if(compiler STREQUAL "-")
-                list(REMOVE_AT row 3)
-                list(INSERT row 3 g++-${triplet})
+                list(REMOVE_AT row 4)
+                list(INSERT row 4 g++-${triplet})
             endif()
             foreach(field IN ZIP_LISTS fields row)
                 set(${prefix}_${field_0} "${field_1}" PARENT_SCOPE)

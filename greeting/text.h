@@ -6,7 +6,9 @@
 // A counted text: the bytes are taken as they are, with no terminator.
 struct Text {
     const char* data;
-    std::int64_t len;  // a negative one is no text: CString ends with its panic
+    // A negative one is no text: CString ends the run, with its panic for -1, whose
+    // block (one byte more, wrapped) is empty, and with the malloc report for any other.
+    std::int64_t len;
 };
 
 // A Text over a string literal, without its terminating NUL.

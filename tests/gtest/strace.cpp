@@ -14,6 +14,9 @@
 namespace strace {
 
 const char* cannot_trace() {
+    if (!std::vector<std::string>{EMULATOR}.empty()) {
+        return "strace would trace the emulator's calls, not the program's";
+    }
     if (std::string(STRACE_BIN).empty()) {
         return "strace is not installed";
     }

@@ -28,8 +28,8 @@ failed() {
 }
 dpkg-deb -x "$deb" "$work/root"
 # shellcheck disable=SC2086 # the emulator's words
-$emulator "$work/root/usr/bin/greeting" >"$work/out" || failed "output: status $?"
-cmp -s "$work/out" "$expected" || failed "output:$(od -An -tx1 "$work/out" | tr -s ' \n' ' ')is not $expected's"
+"$(dirname "$0")/runs_as_expected.sh" "$expected" $emulator "$work/root/usr/bin/greeting" ||
+    failed "output: the packaged program's is not $expected"
 
 # The trailer of the newest entry: " -- NAME <MAIL>  DATE".
 date=$(sed -n 's/^ -- .*>  //p' "$changelog" | head -n 1)

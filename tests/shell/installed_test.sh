@@ -1,14 +1,15 @@
 #!/bin/sh
 # The program as installed under PREFIX, as its users meet it: the greeting
-# on a pipe and on a file, the write-error report on a full device, silence
+# on a pipe and on a file, the write-error report on a full device (the
+# check every run of it is held to, runs_as_expected.sh), silence
 # and status 0 with standard output closed and with its reader gone, and the
 # man page where man finds it. The package's autopkgtest runs it on the
 # installed package (debian/tests/control), whose testbed has man; the
 # build's install_test.sh on `cmake --install`'s tree, where man may be
 # missing (man-optional).
-#   installed_test.sh PREFIX EXPECTED_OUTPUT [man-optional]
+#   installed_test.sh PREFIX EXPECTED_OUTPUT EXPECTED_REPORTS [man-optional]
 set -eu
-prefix=$1 expected=$2 man=${3:-man-required}
+prefix=$1 expected=$2 reports=$3 man=${4:-man-required}
 bin=$prefix/bin/greeting
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,15 +33,10 @@ want() {
     fi
 }
 : >"$work/none"
-# A named pipe, so that the program's own status is the one judged.
-mkfifo "$work/fifo"
-want "on a file" 0 "$expected" "" sh -c '"$0" >"$1"' "$bin" "$work/out"
-want "on a pipe" 0 "$expected" "" sh -c 'cat "$2" >"$1" & "$0" >"$2"; s=$?; wait; exit $s' \
-    "$bin" "$work/out" "$work/fifo"
-want "on /dev/full" 2 "$work/none" "fatal error: write error: No space left on device
-" sh -c '"$0" >/dev/full' "$bin"
+"$(dirname "$0")/runs_as_expected.sh" --reports "$reports" "$expected" "$bin" || fail=1
 want "standard output closed" 0 "$work/none" "" sh -c '"$0" >&-' "$bin"
-# The pipe's only reader closes before the program writes.
+# A named pipe, whose only reader closes before the program writes.
+mkfifo "$work/fifo"
 want "reader gone" 0 "$work/none" "" sh -c 'exec 3<>"$1" 4>"$1" 3<&-; "$0" >&4' "$bin" "$work/fifo"
 
 # Compressed as Debian compresses it: gzip -9n's bytes, no name, no time.
