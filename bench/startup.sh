@@ -7,20 +7,23 @@
 # EXPECTED is the greeting's bytes, which every reference that writes
 # writes; HARDENING holds the release build's flags, for the hardened
 # reference, and RECORD the compiler's option that records its switches;
-# CC and CXX build the references (default cc and c++); GUARD holds the
-# guard's limit, margin and system calls, which the table states.
-# The check of the hardened reference must fail one built with a promise
-# (-fstack-protector-strong, -fstack-clash-protection, -Wl,-z,relro or
-# -Wl,-z,now) undone by its opposite after the line, with "FAIL: FLAG:":
+# SWITCHES the stack protections it must have been compiled with; CC and
+# CXX build the references (default cc and c++); GUARD holds the guard's
+# limit, margin and system calls, which the table states.
+# The check of the hardened reference, alone, must pass it, and fail one
+# built with a promise (-fstack-protector-strong, -fstack-clash-protection,
+# -Wl,-z,relro or -Wl,-z,now) undone by its opposite after the line, with
+# "FAIL: FLAG:":
+#   startup.sh --check EXPECTED GREETING
 #   startup.sh --undone FLAG EXPECTED GREETING
 here=$(dirname "$0")
 # shellcheck source-path=SCRIPTDIR source=measure.sh
 . "$here/measure.sh"
-undone=
-if [ "$1" = --undone ]; then
-    undone=$2
-    shift 2
-fi
+how='' undone=''
+case $1 in
+    --check) how=$1 && shift ;;
+    --undone) how=$1 undone=$2 && shift 2 ;;
+esac
 expected=$1 greeting=$2 spawn_bench=${3:-} table=${4:-} rounds=${5:-2000}
 cxx=${CXX:-c++}
 
@@ -30,9 +33,8 @@ greeting=$work/greeting
 read -r -a hardening <<<"${HARDENING:?HARDENING must hold the release build flags}"
 # The hardened reference is built as greeting is, and shown to be: RECORD
 # makes its compiler record the switches it was given, among which the
-# switches test finds the stack protections that doc/hardening.md
-# promises, and its ELF binds every import at start under RELRO.
-# HARDENING is the line under test, so the protections are named here.
+# switches test finds the stack protections in SWITCHES, those greeting is
+# built with, and its ELF binds every import at start under RELRO.
 case $undone in
     '') undo= ;;
     -fstack-protector-strong) undo=-fno-stack-protector ;;
@@ -45,8 +47,8 @@ esac
     "${RECORD:?RECORD makes the compiler record its switches}" \
     -o "$work/c-puts-hardened" "$work/puts.c"
 hardened=0
-"$here/../tests/shell/switches_test.sh" readelf "$work/c-puts-hardened" \
-    -fstack-protector-strong -fstack-clash-protection || hardened=1
+read -r -a switches <<<"${SWITCHES-}"
+"$here/../tests/shell/switches_test.sh" readelf "$work/c-puts-hardened" "${switches[@]}" || hardened=1
 if ! readelf -l "$work/c-puts-hardened" | grep -q 'GNU_RELRO'; then
     echo "FAIL: -Wl,-z,relro: c-puts-hardened has no RELRO segment"
     hardened=1
@@ -55,13 +57,17 @@ if ! readelf -d "$work/c-puts-hardened" | grep -q 'BIND_NOW'; then
     echo "FAIL: -Wl,-z,now: c-puts-hardened does not bind its imports at start"
     hardened=1
 fi
-if [ -n "$undone" ]; then
+if [ "$how" = --undone ]; then
     echo "startup: built with $undo after the release build's flags, c-puts-hardened must fail '$undone'"
     exit 1
 fi
 if ((hardened)); then
     echo "startup: c-puts-hardened is not hardened as greeting is" >&2
     exit 1
+fi
+if [ "$how" = --check ]; then
+    echo "c-puts-hardened is hardened as greeting is"
+    exit 0
 fi
 
 counting

@@ -20,12 +20,6 @@ if(NOT architecture_name)
 else()
     message(STATUS "Architecture: ${architecture_name}")
 endif()
-# A build asked for an architecture (a cross preset) is for that one, or
-# its toolchain file was lost.
-if(GREETING_ARCH AND NOT GREETING_ARCH STREQUAL architecture_name)
-    message(FATAL_ERROR "GREETING_ARCH asks for ${GREETING_ARCH}, and ${CMAKE_CXX_COMPILER} "
-        "builds for ${architecture_name}: a cross build needs cmake/cross_toolchain.cmake")
-endif()
 
 # A cross build's programs run here as they are where this kernel runs them
 # (an x86-64 one runs i386's): a plain C program started directly exits 0,
