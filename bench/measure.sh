@@ -1,29 +1,38 @@
 # shellcheck shell=bash
 # What the table (bench/startup.sh) and the guard (tests/shell/startup_guard.sh)
-# both measure with, sourced by each: the tools, a work folder, the C reference made from the
-# greeting's bytes, and the counts of one run. CC builds the references: the
-# build's own C compiler, so that they are built for greeting's
-# architecture, as position-independent executables, as greeting is,
-# whatever the compiler's default.
+# both measure with, sourced by each: a work folder, the C reference made
+# from the greeting's bytes, and the counts of one run, with the tools they
+# need. CC builds the references: the build's own C compiler, so that they
+# are built for greeting's architecture, as position-independent
+# executables, as greeting is, whatever the compiler's default.
 set -euo pipefail
 # The tools' output is read in English.
 export LC_ALL=C
 cc=${CC:-cc}
-for tool in "$cc" valgrind strace; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "startup: $tool is not installed" >&2
-        exit 77
-    fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# A sandbox, or a tracer of this script, may refuse ptrace: nothing can be
-# counted then. Any other failure of strace fails below, saying why.
-if why=$("$(dirname "${BASH_SOURCE[0]}")/../tests/shell/ptrace_refused.sh" strace true 2>&1); then
-    echo "startup: $why" >&2
+if ! command -v "$cc" >/dev/null; then
+    echo "startup: $cc is not installed" >&2
     exit 77
 fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+measure_here=$(dirname "${BASH_SOURCE[0]}")
+
+# What the counts need, called before any: the tools, and ptrace, which a
+# sandbox or a tracer of this script may refuse. Any other failure of
+# strace fails below, saying why.
+counting() {
+    local tool why
+    for tool in valgrind strace; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "startup: $tool is not installed" >&2
+            exit 77
+        fi
+    done
+    if why=$("$measure_here/../tests/shell/ptrace_refused.sh" strace true 2>&1); then
+        echo "startup: $why" >&2
+        exit 77
+    fi
+}
 
 pie=(-fPIE -pie)
 # The greeting as EXPECTED holds it, as C escapes: $escaped all of it,

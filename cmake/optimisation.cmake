@@ -23,8 +23,8 @@ endif()
 
 # Link-time optimisation with g++ turns the greeting's copy into plain
 # stores, one import fewer at every start. None without the optimiser: that
-# build is for reading and stepping through. None with clang, whose link
-# plugin leaves the tests' --wrap seam unreliable.
+# build is for reading and stepping through. None with clang, whose ThinLTO
+# keeps the copy's __memcpy_chk import, and so saves nothing here.
 if(NOT DEFINED CMAKE_INTERPROCEDURAL_OPTIMIZATION AND optimisation_on
    AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     include(CheckIPOSupported)

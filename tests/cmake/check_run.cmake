@@ -1,41 +1,31 @@
-# Holds a run of the suite to what the build defined, after every run from
-# a test preset (CTestCustom.cmake, written by tests/CMakeLists.txt, calls
-# it; the presets name the JUnit report in GREETING_JUNIT):
+# Holds the last run of a build's test preset, whose JUnit report the
+# presets write in the build tree, to what the build defined; CI runs it
+# after each preset's run:
 #   - every test the build defines ran, none left out (as ctest -E would);
 #   - no test skipped but those that carry the label may-skip, which the
 #     build sets where it decides that the test may skip;
 #   - every GoogleTest program of the build has cases that ctest runs, so
-#     that a lost discovery fails.
-# Without GREETING_JUNIT (ctest by hand, or a package's build, which may
-# run where ptrace is refused) it checks nothing. Before the run, CLEAR
-# removes the last report, so that a stale one is never read.
-#   cmake -DCTEST=ctest -DBUILD=DIR -DPROGRAMS=FILE [-DCLEAR=1] -P check_run.cmake
+#     that a lost discovery fails;
+#   - with EXPECTED (tests/expected/tests, for a release build), every test
+#     and family it lists is defined, and not let skip.
+#   cmake -DBUILD=DIR [-DJUNIT=FILE] [-DEXPECTED=FILE] -P tests/cmake/check_run.cmake
 # Its own test gives the tests' definitions as JSON, as ctest shows them:
-#   cmake -DJSON=FILE -DJUNIT=FILE -DPROGRAMS=FILE -P check_run.cmake
+#   cmake -DJSON=FILE -DJUNIT=FILE -DPROGRAMS=FILE [-DEXPECTED=FILE] -P tests/cmake/check_run.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED JUNIT)
-    set(JUNIT "$ENV{GREETING_JUNIT}")
+    set(JUNIT ${BUILD}/junit.xml)
 endif()
-if(JUNIT STREQUAL "")
-    return()
-endif()
-if(CLEAR)
-    file(REMOVE "${JUNIT}")
-    return()
+if(NOT DEFINED PROGRAMS)
+    set(PROGRAMS ${BUILD}/gtest_programs)
 endif()
 if(NOT EXISTS "${JUNIT}")
-    message(FATAL_ERROR "FAIL: no JUnit report at ${JUNIT}, which the test preset names")
+    message(FATAL_ERROR "FAIL: no JUnit report at ${JUNIT}: run the build's test preset first")
 endif()
 if(DEFINED JSON)
     file(READ "${JSON}" json)
 else()
-    # Unset, so that this ctest checks nothing itself.
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=GREETING_JUNIT
-            ${CTEST} --show-only=json-v1 --test-dir ${BUILD}
-        OUTPUT_VARIABLE json ERROR_VARIABLE error RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "FAIL: ctest --show-only: ${status}: ${error}")
-    endif()
+    execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --show-only=json-v1 --test-dir ${BUILD}
+        OUTPUT_VARIABLE json COMMAND_ERROR_IS_FATAL ANY)
 endif()
 
 # The tests that may skip, every test's name and its command line.
@@ -99,6 +89,26 @@ foreach(program IN LISTS programs)
         set(failed 1)
     endif()
 endforeach()
+if(DEFINED EXPECTED)
+    file(STRINGS "${EXPECTED}" wanted REGEX "^[^#]")
+    foreach(want IN LISTS wanted)
+        set(found 0)
+        foreach(name IN LISTS defined)
+            string(FIND "${name}" "${want}" at)
+            if(name STREQUAL want OR (at EQUAL 0 AND want MATCHES "[_./]$"))
+                set(found 1)
+                if(name IN_LIST may_skip)
+                    message("FAIL: ${name}: the build lets it skip, which the list of what it must run does not")
+                    set(failed 1)
+                endif()
+            endif()
+        endforeach()
+        if(NOT found)
+            message("FAIL: ${want}: not defined, which the list of what this build must run names")
+            set(failed 1)
+        endif()
+    endforeach()
+endif()
 if(failed)
     message(FATAL_ERROR "FAIL: the run is not what the build defined")
 endif()

@@ -1,29 +1,62 @@
 # The oldest CMake that builds the project is CMakeLists.txt's; every other
-# file that must state it for itself says the same.
-#   cmake -DSOURCE=. -P tests/cmake/cmake_version_test.cmake
+# file of the tree that states one, as a script's policies, the presets'
+# or the package's Build-Depends, says the same: each is found here, not
+# listed. With PROVE, a tree in that directory whose one script states
+# another version must fail.
+#   cmake -DSOURCE=. [-DPROVE=SCRATCH] -P tests/cmake/cmake_version_test.cmake
 cmake_minimum_required(VERSION 3.25)
+get_filename_component(SOURCE ${SOURCE} ABSOLUTE)
+if(DEFINED PROVE)
+    file(REMOVE_RECURSE ${PROVE})
+    file(COPY ${SOURCE}/CMakeLists.txt DESTINATION ${PROVE})
+    # Not written whole here, where this test would find it.
+    set(stale "cmake_policy(VERSION")
+    file(WRITE ${PROVE}/tests/stale.cmake "${stale} 3.0)\n")
+    set(SOURCE ${PROVE})
+endif()
 file(STRINGS ${SOURCE}/CMakeLists.txt line REGEX "^cmake_minimum_required\\(VERSION ")
 string(REGEX REPLACE ".*VERSION ([0-9.]+).*" "\\1" version "${line}")
-# Each file, and what in it gives the version.
-foreach(pair
-        "CMakePresets.json|\"cmakeMinimumRequired\": {\"major\": ([0-9]+), \"minor\": ([0-9]+)"
-        "debian/control|cmake \\(>= ([0-9.]+)\\)"
-        "architectures.cmake|cmake_policy\\(VERSION ([0-9.]+)\\)"
-        "tests/cmake/presets_test.cmake|cmake_minimum_required\\(VERSION ([0-9.]+)\\)"
-        "tests/cmake/cmake_version_test.cmake|^cmake_minimum_required\\(VERSION ([0-9.]+)\\)")
-    string(REPLACE "|" ";" pair "${pair}")
-    list(GET pair 0 file)
-    list(GET pair 1 pattern)
-    file(STRINGS ${SOURCE}/${file} found REGEX "${pattern}")
-    if(NOT found MATCHES "${pattern}")
-        message(SEND_ERROR "${file} states no CMake version ('${pattern}')")
+
+# Every file that may state it, outside the build trees (build/, a
+# package build's obj-*/) and git's.
+set(files "")
+file(GLOB tops RELATIVE ${SOURCE} ${SOURCE}/* ${SOURCE}/.*)
+foreach(top IN LISTS tops)
+    if(top MATCHES "^(build|obj-.*|\\.git)$")
         continue()
-    endif()
-    set(stated ${CMAKE_MATCH_1})
-    if(CMAKE_MATCH_2)
-        set(stated ${CMAKE_MATCH_1}.${CMAKE_MATCH_2})
-    endif()
-    if(NOT stated VERSION_EQUAL version)
-        message(SEND_ERROR "${file} states CMake ${stated}, CMakeLists.txt ${version}")
+    elseif(IS_DIRECTORY ${SOURCE}/${top})
+        file(GLOB_RECURSE found RELATIVE ${SOURCE}
+            ${SOURCE}/${top}/*.cmake ${SOURCE}/${top}/CMakeLists.txt ${SOURCE}/${top}/control)
+        list(APPEND files ${found})
+    elseif(top MATCHES "(\\.cmake|\\.json|^CMakeLists\\.txt)$")
+        list(APPEND files ${top})
     endif()
 endforeach()
+
+set(forms
+    "cmake_minimum_required\\(VERSION ([0-9.]+)"
+    "cmake_policy\\(VERSION ([0-9.]+)"
+    "\"cmakeMinimumRequired\": {\"major\": ([0-9]+), \"minor\": ([0-9]+)"
+    "cmake \\(>= ([0-9.]+)\\)")
+set(stating "")
+foreach(file IN LISTS files)
+    foreach(form IN LISTS forms)
+        file(STRINGS ${SOURCE}/${file} lines REGEX "${form}")
+        foreach(line IN LISTS lines)
+            string(REGEX MATCH "${form}" stated "${line}")
+            set(stated ${CMAKE_MATCH_1})
+            if(CMAKE_MATCH_2)
+                string(APPEND stated .${CMAKE_MATCH_2})
+            endif()
+            list(APPEND stating ${file})
+            if(NOT stated VERSION_EQUAL version)
+                message(SEND_ERROR "FAIL: ${file} states CMake ${stated}, CMakeLists.txt ${version}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(NOT "CMakeLists.txt" IN_LIST stating)
+    message(FATAL_ERROR "found no statement of a CMake version in ${SOURCE}, not even CMakeLists.txt's")
+endif()
+list(JOIN stating ", " stating)
+message(STATUS "CMake ${version}, as stated in ${stating}")

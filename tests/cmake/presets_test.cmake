@@ -1,12 +1,63 @@
 # The cross presets are held to the table: one for each architecture in it
 # but amd64, inheriting "cross" alone, and none for anything else; every
 # configure preset that is not hidden has a build, a test and a workflow
-# preset; every release preset guards its start-up; and the README says
-# how to install what their compilers need.
-#   cmake -DPRESETS=CMakePresets.json -DREADME=README.md -P tests/cmake/presets_test.cmake
+# preset; warnings are errors in CI, and in the dev presets, which lint;
+# every release preset guards its start-up; and every test preset writes
+# the report that CI's check of a run reads.
+#   cmake -DPRESETS=CMakePresets.json -P tests/cmake/presets_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../architectures.cmake)
 file(READ "${PRESETS}" json)
+
+# Sets <out> to the cache variable <var> of the configure preset <name> in
+# the presets <json>, as CMake resolves it: the preset's own, else that of
+# the first preset it inherits that has it; ${presetName} is <leaf>'s
+# name. Read from the file, as CMake 4 shows no preset's values with -N.
+function(presets_variable json name var out leaf)
+    string(JSON count LENGTH "${json}" configurePresets)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+        string(JSON preset GET "${json}" configurePresets ${i})
+        string(JSON this GET "${preset}" name)
+        if(NOT this STREQUAL name)
+            continue()
+        endif()
+        string(JSON value ERROR_VARIABLE none GET "${preset}" cacheVariables ${var})
+        if(NOT none)
+            string(JSON type ERROR_VARIABLE none TYPE "${preset}" cacheVariables ${var})
+            if(type STREQUAL "OBJECT")
+                string(JSON value GET "${value}" value)
+            endif()
+            string(REPLACE "\${presetName}" "${leaf}" value "${value}")
+            set(${out} "${value}" PARENT_SCOPE)
+            return()
+        endif()
+        string(JSON inherits ERROR_VARIABLE none GET "${preset}" inherits)
+        string(JSON type ERROR_VARIABLE none TYPE "${preset}" inherits)
+        if(type STREQUAL "ARRAY")
+            string(JSON parents LENGTH "${inherits}")
+            math(EXPR last_parent "${parents} - 1")
+            set(names "")
+            foreach(p RANGE ${last_parent})
+                string(JSON parent GET "${inherits}" ${p})
+                list(APPEND names ${parent})
+            endforeach()
+        elseif(type STREQUAL "STRING")
+            set(names ${inherits})
+        else()
+            set(names "")
+        endif()
+        foreach(parent IN LISTS names)
+            presets_variable("${json}" ${parent} ${var} value ${leaf})
+            if(NOT value STREQUAL "")
+                set(${out} "${value}" PARENT_SCOPE)
+                return()
+            endif()
+        endforeach()
+        break()
+    endforeach()
+    set(${out} "" PARENT_SCOPE)
+endfunction()
 
 # The names of the presets of one kind, hidden ones left out.
 function(presets_named kind out)
@@ -70,43 +121,44 @@ foreach(name IN LISTS configure)
         endif()
     endforeach()
 endforeach()
-# Every configure preset shows its name (a displayName is not inherited),
-# and warnings are errors in each, as CI builds them.
-string(JSON base GET "${json}" configurePresets 0)
-string(JSON werror ERROR_VARIABLE none GET "${base}" cacheVariables CMAKE_COMPILE_WARNING_AS_ERROR)
-if(NOT werror STREQUAL "ON")
-    message(SEND_ERROR "the first configure preset does not make warnings errors")
-endif()
-
-# Every release build guards its start-up, as shipped: without the
+# Warnings are errors in every preset where CI is set (the base's
+# $penv{CI}, which CI sets), and always in the dev presets, which also
+# lint. Every release build guards its start-up, as shipped: without the
 # guard its run would pass the start-up unjudged and drop imports_test.
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/compilers.cmake)
 foreach(name IN LISTS configure)
+    set(wanted [[$penv{CI}]])
+    if(name MATCHES "(^|-)dev$")
+        set(wanted ON)
+        presets_variable("${json}" ${name} GREETING_LINT lint ${name})
+        if(NOT lint)
+            message(SEND_ERROR "preset ${name} does not lint (GREETING_LINT)")
+        endif()
+    endif()
+    presets_variable("${json}" ${name} CMAKE_COMPILE_WARNING_AS_ERROR werror ${name})
+    if(NOT werror STREQUAL wanted)
+        message(SEND_ERROR "preset ${name} makes warnings errors on '${werror}', not '${wanted}'")
+    endif()
     if(name MATCHES "(^|-)release$")
-        greeting_preset_variable("${json}" ${name} GREETING_STARTUP_GUARD guard ${name})
+        presets_variable("${json}" ${name} GREETING_STARTUP_GUARD guard ${name})
         if(NOT guard)
             message(SEND_ERROR "preset ${name} does not guard its start-up (GREETING_STARTUP_GUARD)")
         endif()
     endif()
 endforeach()
 
-# The README's lines of the other presets install every package that the
-# presets' compilers, clang-tidy and sanitizers need.
-if(DEFINED README)
-    execute_process(COMMAND ${CMAKE_COMMAND} -DPRESETS=${PRESETS}
-            -P ${CMAKE_CURRENT_LIST_DIR}/../../cmake/compilers.cmake
-        OUTPUT_VARIABLE packages OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    separate_arguments(packages UNIX_COMMAND "${packages}")
-    file(READ "${README}" readme)
-    string(FIND "${readme}" "<!-- ci: others -->" at)
-    string(SUBSTRING "${readme}" ${at} -1 block)
-    string(REGEX MATCH "```sh\n[^`]*```" block "${block}")
-    string(REGEX MATCHALL "apt-get install [^#\n]*" lines "${block}")
-    string(REPLACE "apt-get install" "" words "${lines}")
-    separate_arguments(words UNIX_COMMAND "${words}")
-    foreach(package IN LISTS packages)
-        if(NOT package IN_LIST words)
-            message(SEND_ERROR "the README's lines of the other presets do not install ${package}")
-        endif()
-    endforeach()
+# Every test preset writes its JUnit report where CI's check of the run
+# (check_run.cmake) reads it: junit.xml in the build tree.
+string(JSON binary_dir GET "${json}" configurePresets 0 binaryDir)
+string(JSON junit ERROR_VARIABLE none GET "${json}" testPresets 0 output outputJUnitFile)
+if(NOT junit STREQUAL "${binary_dir}/junit.xml")
+    message(SEND_ERROR "the first test preset's JUnit report is '${junit}', not ${binary_dir}/junit.xml")
 endif()
+string(JSON count LENGTH "${json}" testPresets)
+math(EXPR last "${count} - 1")
+foreach(i RANGE 1 ${last})
+    string(JSON inherits ERROR_VARIABLE none GET "${json}" testPresets ${i} inherits)
+    if(NOT inherits STREQUAL "base")
+        string(JSON name GET "${json}" testPresets ${i} name)
+        message(SEND_ERROR "test preset ${name} does not inherit base alone, which writes the report")
+    endif()
+endforeach()

@@ -76,12 +76,28 @@ Channel socket_shut_down() {
     }
     return s;
 }
-Channel tcp_never_connected() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+Channel never_connected(int domain) {
+    const int fd = socket(domain, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return Channel{-1, -1, std::string("socket: ") + std::strerror(errno)};
     }
     return Channel{fd, -1};
+}
+Channel tcp_never_connected() {
+    return never_connected(AF_INET);
+}
+// A Unix stream socket never connected fails the write with its own error.
+Channel unix_never_connected() {
+    return never_connected(AF_UNIX);
+}
+// A TCP connection over loopback whose peer reset it, and one whose reset
+// a write was already told of, which then refuses writes with a broken
+// pipe.
+Channel tcp_reset() {
+    return program::a_tcp_reset(false);
+}
+Channel tcp_reset_told() {
+    return program::a_tcp_reset(true);
 }
 
 // A C library whose heap has nothing to give, and one whose heap has room
@@ -263,12 +279,15 @@ const std::vector<Case>& runs() {
         Case{.name = "SocketPeerGone", .out = socket_peer_gone},
         Case{.name = "SocketShutDown", .out = socket_shut_down},
         Case{.name = "TcpNeverConnected", .out = tcp_never_connected},
+        Case{.name = "TcpResetTold", .out = tcp_reset_told},
         // The greeting was lost.
         Case{.name = "DeviceFull", .out = dev_full, .ends = written(ENOSPC)},
         Case{.name = "ReadOnly", .out = dev_null_read_only, .ends = written(EBADF)},
         Case{.name = "ReadEndOfAPipe", .out = read_end_of_a_pipe, .ends = written(EBADF)},
         Case{.name = "Directory", .out = root_directory, .ends = written(EBADF)},
         Case{.name = "PathOnly", .out = dev_null_path_only, .ends = written(EBADF)},
+        Case{.name = "TcpReset", .out = tcp_reset, .ends = written(ECONNRESET)},
+        Case{.name = "UnixNeverConnected", .out = unix_never_connected, .ends = written(ENOTCONN)},
         // Some file systems report a lost write only at close.
         Case{.name = "CloseFails", .greeted = true, .ends = written(EIO),
              .fault = {"close(1)", "EIO"}},

@@ -1,6 +1,8 @@
 #include "program.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
@@ -86,6 +88,51 @@ Channel a_socket() {
         return failure("socketpair");
     }
     return Channel{s[0], s[1]};
+}
+
+Channel a_tcp_reset(bool told) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    auto* addr = reinterpret_cast<sockaddr*>(&at);
+    if (listener < 0 || bind(listener, addr, size) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, addr, &size) != 0) {
+        Channel none = failure("no loopback to connect over");
+        none.here = false;
+        if (listener >= 0) {
+            close(listener);
+        }
+        return none;
+    }
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int peer = fd < 0 || connect(fd, addr, size) != 0
+                         ? -1
+                         : accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    close(listener);
+    // Closed with a zero linger time, the peer resets the connection.
+    const linger now{1, 0};
+    if (peer < 0 || setsockopt(peer, SOL_SOCKET, SO_LINGER, &now, sizeof now) != 0) {
+        Channel bad = failure("a TCP connection over loopback");
+        if (fd >= 0) {
+            close(fd);
+        }
+        return bad;
+    }
+    close(peer);
+    // The reset has arrived when the socket shows an error: at once over
+    // loopback, and a lost one fails the row rather than hang it.
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 10000) != 1 || (p.revents & POLLERR) == 0) {
+        close(fd);
+        return Channel{-1, -1, "the peer's reset never arrived"};
+    }
+    if (told && send(fd, "x", 1, MSG_NOSIGNAL) >= 0) {
+        close(fd);
+        return Channel{-1, -1, "a write after the reset was not told of it"};
+    }
+    return Channel{fd, -1};
 }
 
 Channel opened(const char* path, int flags) {

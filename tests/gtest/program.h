@@ -21,6 +21,9 @@ Channel a_pipe();
 Channel a_file();  // open for reading and writing, as 2<>file is
 Channel a_terminal();
 Channel a_socket();
+// A TCP connection over loopback that its peer reset, after a write that
+// was told of the reset if told; a machine without loopback has none.
+Channel a_tcp_reset(bool told);
 Channel closed();
 Channel reader_gone();
 Channel read_end_of_a_pipe();

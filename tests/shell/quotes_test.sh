@@ -11,26 +11,22 @@
 # The situations the man page names with a status or a reason, as the runs
 # of RUNS (greeting_test.cpp) that produce them end. MAN_PAGE is the page as
 # the build configured it, whose figures are made from the same files: each
-# check then holds the making. The start-up figures
-# as BENCHMARKS' table of one run holds them: each ratio its count over the
-# reference's, each guarded build's within its compiler's limit in GUARD
-# (bench/CMakeLists.txt), and the README's figure greeting's.
-#   quotes_test.sh EXPECTED_OUTPUT EXPECTED_REPORTS LIMIT MAN_PAGE CONTROL README RUNS BENCHMARKS GUARD
-#       [--off CHECK]
+# check then holds the making.
+#   quotes_test.sh EXPECTED_OUTPUT EXPECTED_REPORTS LIMIT MAN_PAGE CONTROL README RUNS [--off CHECK]
 #   quotes_test.sh --checks
 # With --off CHECK, the files are copies, one of them changed for that check
 # alone, which must then fail with "FAIL: CHECK:".
 set -eu
 checks="line hex size characters feeds example od wc failure limit statuses reports reasons"
 checks="$checks gone-status socket-status loader-status reason-full reason-close reason-unwritable"
+checks="$checks reason-reset reason-unconnected"
 checks="$checks control-line control-success control-failure readme-example readme-od readme-size"
-checks="$checks bench-ratios bench-limits readme-ratio"
 if [ "${1:-}" = --checks ]; then
     echo "$checks"
     exit 0
 fi
-expected=$1 reports=$2 limit=$3 man=$4 control=$5 readme=$6 runs=$7 benchmarks=$8 guard=$9
-off=${11:-}
+expected=$1 reports=$2 limit=$3 man=$4 control=$5 readme=$6 runs=$7
+off=${9:-}
 export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -70,18 +66,6 @@ reason_of() { # NAME
 loader_status() {
     sed -n 's/^constexpr int loader_status = \([0-9]*\);$/\1/p' "$runs" | grep . || echo none
 }
-# The rows of BENCHMARKS' table of one run, its fields split by "|".
-bench_rows() {
-    awk -F '|' '$2 ~ /^ [a-z][a-z+-]* +$/ && $3 ~ /^ +[0-9]+ +$/' "$benchmarks"
-}
-# Greeting's instructions ratio in that table.
-greeting_ratio() {
-    bench_rows | awk -F '|' '$2 ~ /^ greeting +$/ { print $4 + 0 }'
-}
-# The limit in GUARD of a compiler (GNU, Clang).
-guard_limit() {
-    sed -n "s/^set(startup_limit_$1 \([0-9.]*\))\$/\1/p" "$guard"
-}
 words() {
     echo "zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen" \
         "fifteen sixteen seventeen eighteen nineteen twenty" | awk -v n="$1" '{ print $(n + 1) }'
@@ -110,12 +94,8 @@ if [ -n "$off" ]; then
             file=man edit="s|\"$(reason_of DeviceFull)\"|@|; s|\"$(reason_of CloseFails)\"|\"$(reason_of DeviceFull)\"|; s|@|\"$(reason_of CloseFails)\"|" ;;
         reason-unwritable)
             file=man edit="s|\"$(reason_of DeviceFull)\"|@|; s|\"$(reason_of ReadOnly)\"|\"$(reason_of DeviceFull)\"|; s|@|\"$(reason_of ReadOnly)\"|" ;;
-        bench-ratios)
-            ratio=$(greeting_ratio)
-            file=benchmarks edit="/^| greeting /s/ $ratio |/ $(awk -v r="$ratio" 'BEGIN { printf "%.3f", r + 0.1 }') |/" ;;
-        bench-limits) file=guard edit="s/^set(startup_limit_GNU [0-9.]*)\$/set(startup_limit_GNU 1.0)/" ;;
-        readme-ratio)
-            file=readme edit="s/[0-9.]* times its instructions/$(awk -v r="$(greeting_ratio)" 'BEGIN { printf "%.1f", r + 0.5 }') times its instructions/" ;;
+        reason-reset | reason-unconnected)
+            file=man edit="s|\"$(reason_of TcpReset)\"|@|; s|\"$(reason_of UnixNeverConnected)\"|\"$(reason_of TcpReset)\"|; s|@|\"$(reason_of UnixNeverConnected)\"|" ;;
         control-line) file=control edit="s/'$line'/'$line!'/" ;;
         control-success) file=control edit="s/exits with status 0/exits with status 1/" ;;
         control-failure) file=control edit="s/with exit status $failure\\./with exit status 1./" ;;
@@ -128,8 +108,6 @@ if [ -n "$off" ]; then
         man) original=$man man=$work/$file ;;
         control) original=$control control=$work/$file ;;
         readme) original=$readme readme=$work/$file ;;
-        benchmarks) original=$benchmarks benchmarks=$work/$file ;;
-        guard) original=$guard guard=$work/$file ;;
     esac
     sed "$edit" "$original" >"$work/$file"
     if cmp -s "$original" "$work/$file"; then
@@ -216,7 +194,7 @@ echo "$size" >"$work/want"
 after "$man" '$ greeting > hello.txt && wc \-c < hello.txt' '.' >"$work/got"
 shows wc "the man page's wc example"
 # Each situation, as its run ends; a run that is not there fails as well.
-for status in $(for run in ReaderGone Closed SocketShutDown TcpNeverConnected; do status_of $run; done | sort -u); do
+for status in $(for run in ReaderGone Closed SocketShutDown TcpNeverConnected TcpResetTold; do status_of $run; done | sort -u); do
     says gone-status "the output is thrown away without a report and the exit status stays $status:" "$man"
 done
 says socket-status "is a reader that has gone: nothing is reported and the exit status is $(status_of SocketPeerGone)," "$man"
@@ -224,6 +202,8 @@ says loader-status "it writes its own message, and the exit status is $(loader_s
 says reason-full "\"$(reason_of DeviceFull)\" \\(rq on a full device" "$man"
 says reason-close "\"$(reason_of CloseFails)\" \\(rq where a network or user-space file system reports a failed write at close" "$man"
 says reason-unwritable "\"$(reason_of ReadOnly)\" \\(rq where standard output is open but cannot be written" "$man"
+says reason-reset "\"$(reason_of TcpReset)\" \\(rq where a TCP peer has reset the connection since the last write" "$man"
+says reason-unconnected "\"$(reason_of UnixNeverConnected)\" \\(rq on a Unix stream socket never connected" "$man"
 has control-line "'$line'" "$control"
 has control-success "exits with status 0" "$control"
 has control-failure "with exit status $failure." "$control"
@@ -249,51 +229,4 @@ if ! cmp -s "$work/written" "$work/shown"; then
     diff "$work/written" "$work/shown" | grep '^[<>]' || true
     fail=1
 fi
-
-# Each ratio of the table of one run is its count over the reference's, to
-# the three places shown.
-reference=$(bench_rows | awk -F '|' '$2 ~ /^ c-puts +$/')
-bench_rows | awk -F '|' -v ref="$reference" '
-    BEGIN { split(ref, r, "|") }
-    {
-        name = $2
-        gsub(/ /, "", name)
-        for (i = 3; i <= 9; i += 2) {
-            want = sprintf("%.3f", $i / r[i])
-            if ($(i + 1) + 0 != want + 0) {
-                printf "FAIL: bench-ratios: the row of %s shows %s for %s over %s, which is %s\n",
-                    name, $(i + 1) + 0, $i + 0, r[i] + 0, want
-                bad = 1
-            }
-        }
-    }
-    END { exit bad }' || fail=1
-if [ -z "$reference" ]; then
-    echo "FAIL: bench-ratios: $benchmarks has no row of c-puts"
-    fail=1
-fi
-# greeting's ratio there, by g++, and each other guarded build's, by the
-# compiler its row names, within that compiler's limit.
-gnu=$(guard_limit GNU) clang=$(guard_limit Clang)
-{
-    echo "greeting g++ $(greeting_ratio)"
-    awk -F '|' '$2 ~ /^ `[a-z0-9-]+` +$/ && $4 ~ /^ +[0-9.]+ +$/ {
-        split($3, compiler, " "); gsub(/[ `]/, "", $2); print $2, compiler[1], $4 + 0 }' "$benchmarks"
-} | while read -r build compiler ratio; do
-    case $compiler in
-        g++) limit=$gnu ;;
-        clang) limit=$clang ;;
-        *) limit= ;;
-    esac
-    if [ -z "$limit" ] || [ -z "$ratio" ] || awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r > l) }'; then
-        echo "FAIL: bench-limits: $build, built by $compiler, shows '$ratio', against the limit '$limit' of $guard"
-    fi
-done >"$work/limits"
-if [ -s "$work/limits" ]; then
-    cat "$work/limits"
-    fail=1
-fi
-# The README's figure is greeting's, as its two places show it.
-ratio=$(greeting_ratio)
-has readme-ratio "$(awk -v r="$ratio" 'BEGIN { printf "%.2f", r }') times its instructions" "$readme"
 exit $fail

@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # The start-up guard: greeting may need at most LIMIT times the
 # instructions of the C reference, which this script builds from EXPECTED
-# (bench/measure.sh), and at most one system call more.
-#   startup_guard.sh LIMIT REQUIRED EXPECTED GREETING [SUBJECT]
+# (bench/measure.sh), and at most CALLS system calls more; and LIMIT may
+# be at most MARGIN over greeting's own ratio, as a looser limit would let
+# a regression of that size through.
+#   startup_guard.sh LIMIT MARGIN CALLS REQUIRED EXPECTED GREETING [SUBJECT]
 # REQUIRED is 1 to judge greeting, 0 to measure it only. A SUBJECT is judged
 # in its place: a program that the guard must pass or fail, a test each.
 #   reference   the C reference itself, which must pass
-#   costly      the C reference with a loop that puts it 2 per cent over
-#               the limit, which must fail
-#   chatty      the C reference with two more system calls, which must fail
+#   costly      the C reference with a loop that puts it over the limit by
+#               2 per cent of the reference's instructions, which must fail
+#   chatty      the C reference with two more system calls, which must
+#               fail: CALLS may be 1 at most
 #   under       greeting against a limit just under its own ratio, which
 #               must fail
+#   loose       greeting against a limit just over its own ratio plus
+#               MARGIN, which must fail
 here=$(dirname "$0")
 # shellcheck source-path=SCRIPTDIR source=../../bench/measure.sh
 . "$here/../../bench/measure.sh"
-limit=$1 required=$2 expected=$3 greeting=$4 subject=${5:-greeting}
+limit=$1 margin=$2 calls=$3 required=$4 expected=$5 greeting=$6 subject=${7:-greeting}
+counting
 if [ -z "$limit" ]; then
     echo "startup: no limit for this compiler in bench/CMakeLists.txt" >&2
     exit 77
@@ -42,14 +48,20 @@ if [ "$padded" != "${ins[$ref]}" ]; then
 fi
 
 # One line on NAME's counts against the C reference's, and a status of 0
-# when within the limits.
-verdict() { # NAME INSTRUCTIONS SYSTEM_CALLS LIMIT
-    awk -v n="$1" -v g="$2" -v gs="$3" -v l="$4" -v r="${ins[$ref]}" -v rs="${sys[$ref]}" '
+# when within the limits; with MARGIN, LIMIT itself is judged too.
+verdict() { # NAME INSTRUCTIONS SYSTEM_CALLS LIMIT [MARGIN]
+    awk -v n="$1" -v g="$2" -v gs="$3" -v l="$4" -v m="${5:-}" -v c="$calls" \
+        -v r="${ins[$ref]}" -v rs="${sys[$ref]}" '
         BEGIN {
             bad = 0
             if (g > l * r) { printf "%s: %.3f x the C reference'"'"'s instructions (limit %s)\n", n, g / r, l; bad = 1 }
-            if (gs > rs + 1) { printf "%s: %d system calls beyond the C reference'"'"'s (limit 1)\n", n, gs - rs; bad = 1 }
-            if (!bad) printf "%s: within the limits: %.3f x the instructions, %+d system calls\n", n, g / r, gs - rs
+            if (gs > rs + c) { printf "%s: %d system calls beyond the C reference'"'"'s (limit %d)\n", n, gs - rs, c; bad = 1 }
+            if (m != "" && l - g / r > m) {
+                printf "%s: %.3f x the C reference'"'"'s instructions, more than %s under the limit %s: the limit is loose;", n, g / r, m, l
+                printf " one from %.3f to %.3f holds it\n", g / r, g / r + m
+                bad = 1
+            }
+            if (!bad) printf "%s: within the limits: %.3f x the instructions (limit %s), %+d system calls\n", n, g / r, l, gs - rs
             exit bad
         }'
 }
@@ -61,17 +73,19 @@ built() { # NAME SOURCE
 }
 
 case $subject in
-    greeting | under)
+    greeting | under | loose)
         g=$(instructions "$work/greeting")
         s=$(syscalls "$work/greeting")
         if [ "$subject" = under ]; then
             limit=$(awk -v g="$g" -v r="${ins[$ref]}" 'BEGIN { printf "%.4f", g / r - 0.001 }')
+        elif [ "$subject" = loose ]; then
+            limit=$(awk -v g="$g" -v r="${ins[$ref]}" -v m="$margin" 'BEGIN { printf "%.4f", g / r + m + 0.001 }')
         elif [ "$required" = 0 ]; then
             echo "greeting: not judged, as GREETING_STARTUP_GUARD is off:" \
                 "$(awk -v g="$g" -v r="${ins[$ref]}" 'BEGIN { printf "%.3f", g / r }') x the instructions"
             exit 0
         fi
-        verdict greeting "$g" "$s" "$limit"
+        verdict greeting "$g" "$s" "$limit" "$margin"
         ;;
     reference)
         verdict "the C reference" "${ins[$ref]}" "${sys[$ref]}" "$limit"

@@ -17,11 +17,21 @@ export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The switch of the opposite sense: -fno-X for -fX, and -fX for -fno-X.
+# The switch of the opposite sense: -fno-X for -fX, and -fX for -fno-X;
+# the stack protector's is -fno-stack-protector, whatever its level.
 opposite() {
     case $1 in
+        -fstack-protector*) echo -fno-stack-protector ;;
         -fno-*) echo "-f${1#-fno-}" ;;
         *) echo "-fno-${1#-f}" ;;
+    esac
+}
+# The switches that set what SWITCH sets, as patterns: it, its opposite,
+# and every level of the stack protector, where a later, lower one wins.
+rivals() { # SWITCH
+    printf '%s\n' "$1" "$(opposite "$1")"
+    case $1 in
+        -fstack-protector*) echo '-fstack-protector.*' ;;
     esac
 }
 # A FAIL line for each SWITCH that OBJECT was not compiled with.
@@ -35,7 +45,7 @@ checks() { # OBJECT SWITCH...
         return
     fi
     for switch in "$@"; do
-        last=$(grep -x -e "$switch" -e "$(opposite "$switch")" "$work/recorded" | tail -n 1)
+        last=$(rivals "$switch" | grep -x -f - "$work/recorded" | tail -n 1)
         if [ -z "$last" ]; then
             echo "FAIL: $switch: not among the switches $object was compiled with"
         elif [ "$last" != "$switch" ]; then
