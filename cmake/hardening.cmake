@@ -25,8 +25,8 @@ endif()
 if("clash" IN_LIST hardening_stack_promised)
     list(APPEND hardening_compile_options -fstack-clash-protection)
 endif()
-# Control-flow protection is the project's own choice, the table's: Debian
-# 12's dpkg-buildflags asks for none. Each option is an error elsewhere.
+# Control-flow protection is the project's own choice, the table's (see
+# architectures.cmake). Each option is an error elsewhere.
 if(NOT architecture_cflow STREQUAL "-")
     list(APPEND hardening_compile_options ${architecture_cflow})
 endif()

@@ -171,6 +171,11 @@ void set_up(Channel (*make)(), Channel& channel) {
     ASSERT_EQ(channel.failed, "");
 }
 
+const std::vector<std::string>& emulator() {
+    static const std::vector<std::string> words{EMULATOR};
+    return words;
+}
+
 child::Outcome run(const Channel& out, const Channel& err, const Start& start) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -198,10 +203,8 @@ child::Outcome run(const Channel& out, const Channel& err, const Start& start) {
     // A cross build's program runs under qemu-user (EMULATOR), whose -E gives
     // a variable to the program alone: a preloaded library of the program's
     // architecture would only make the emulator's own loader complain.
-    const std::vector<std::string> emulator{EMULATOR};
-    // cppcheck-suppress knownConditionTrueFalse ; empty in a native build alone
-    if (!emulator.empty()) {
-        words.insert(words.end(), emulator.begin(), emulator.end());
+    if (!emulator().empty()) {
+        words.insert(words.end(), emulator().begin(), emulator().end());
         for (const std::string& var : vars) {
             words.insert(words.end(), {"-E", var});
         }

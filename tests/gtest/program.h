@@ -45,6 +45,10 @@ struct Start {
 };
 // NOLINTEND(readability-redundant-member-init)
 
+// What a cross build runs the program under: qemu-user and its options
+// (EMULATOR); empty where the program runs natively.
+const std::vector<std::string>& emulator();
+
 // Runs the program with out as its standard output and err as its standard
 // error, and closes them. It starts with no input, the broken-pipe signal
 // at its default and no signal blocked, so that the program's own

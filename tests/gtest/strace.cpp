@@ -14,7 +14,7 @@
 namespace strace {
 
 const char* cannot_trace() {
-    if (!std::vector<std::string>{EMULATOR}.empty()) {
+    if (!program::emulator().empty()) {
         return "strace would trace the emulator's calls, not the program's";
     }
     if (std::string(STRACE_BIN).empty()) {

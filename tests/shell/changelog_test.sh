@@ -25,10 +25,10 @@ cd "$dir"
 [ -z "$bump" ] || source/.ci/bump-changelog source/debian/changelog
 "$cmake" --build build --target greeting >>build.log
 # What the entry says, as the script that adds it writes it.
-: >entry
+cp "$source/debian/changelog" entry
 "$source/.ci/bump-changelog" entry
 version=$(sed -n '1s/^greeting (\([^)]*\)).*/\1/p' entry)
-day=$(date -u -d "$(sed -n 's/^ -- .*>  //p' entry)" +%Y-%m-%d)
+day=$(date -u -d "$(sed -n 's/^ -- .*>  //p' entry | head -n 1)" +%Y-%m-%d)
 head=$(head -n 1 build/doc/greeting.1)
 case $head in
     *" $day \"greeting $version\""*) echo "the man page follows the changelog: $head" ;;

@@ -1,46 +1,46 @@
 #!/bin/sh
-# Checks what only this project asks of a .deb that sbuild built, without
-# installing it (lintian, piuparts and autopkgtest check the rest).
-#   tests/shell/deb_test.sh DEB EXPECTED_OUTPUT [unstripped]
+# What only this project asks of a .deb that sbuild built (lintian, piuparts
+# and autopkgtest check the rest): the packaged program's output, run under
+# EMULATOR where given; every file dated from the newest changelog entry,
+# whatever the clock said at the build; and with --unstripped (nostrip),
+# the symbol table kept and no -dbgsym package beside it.
+#   tests/shell/deb_test.sh [--unstripped] [--emulator EMULATOR] DEB EXPECTED_OUTPUT CHANGELOG
 set -eu
-deb=$1 expected=$2 stripped=${3:-stripped}
+unstripped=0 emulator=
+while [ $# -gt 3 ]; do
+    case $1 in
+        --unstripped) unstripped=1; shift ;;
+        --emulator) emulator=$2; shift 2 ;;
+        *) break ;;
+    esac
+done
+[ $# -eq 3 ] || { echo "usage: $0 [--unstripped] [--emulator EMULATOR] DEB EXPECTED_OUTPUT CHANGELOG" >&2; exit 2; }
+deb=$1 expected=$2 changelog=$3
 # Tools' output is read in English.
 export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-here=$(dirname "$0")
 
 fail=0
-expect() {
-    if [ "$2" != "$3" ]; then
-        echo "FAIL: $1: got '$2', want '$3'" >&2
-        fail=1
-    fi
+failed() {
+    echo "FAIL: $*" >&2
+    fail=1
 }
-expect Package "$(dpkg-deb -f "$deb" Package)" greeting
-expect Version "$(dpkg-deb -f "$deb" Version)" \
-    "$(dpkg-parsechangelog -l "$here/../../debian/changelog" -S Version)"
-expect Architecture "$(dpkg-deb -f "$deb" Architecture)" "$(dpkg-architecture -qDEB_HOST_ARCH)"
-case $(dpkg-deb -f "$deb" Depends) in
-    "libc6 ("* | libc6 | "libc6,"*) ;;
-    *) echo "FAIL: Depends does not name libc6" >&2; fail=1 ;;
-esac
-modes=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $NF }')
-expect "directories not 0755" "$modes" ""
-
 dpkg-deb -x "$deb" "$work/root"
-for f in usr/bin/greeting usr/share/man/man1/greeting.1.gz usr/share/doc/greeting/copyright \
-    usr/share/doc/greeting/changelog.gz; do
-    [ -f "$work/root/$f" ] || { echo "FAIL: $f missing" >&2; fail=1; }
-done
-gzip -t "$work/root/usr/share/man/man1/greeting.1.gz" || fail=1
-symbols=$(readelf -S -W "$work/root/usr/bin/greeting" | grep -c '\.symtab' || true)
-if [ "$stripped" = unstripped ]; then
-    expect "symbol tables" "$symbols" 1
-else
-    expect "symbol tables" "$symbols" 0
+# shellcheck disable=SC2086 # the emulator's words
+"$(dirname "$0")/runs_as_expected.sh" "$expected" $emulator "$work/root/usr/bin/greeting" ||
+    failed "output: the packaged program's is not $expected"
+
+# The trailer of the newest entry: " -- NAME <MAIL>  DATE".
+date=$(sed -n 's/^ -- .*>  //p' "$changelog" | head -n 1)
+want=$(TZ=UTC date -d "$date" '+%F %T')
+dates=$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -t --full-time -v | awk '{ print $4, $5 }' | sort -u)
+[ "$dates" = "$want" ] || failed "dates: $(echo "$dates" | paste -sd,), not $want"
+
+if [ "$unstripped" = 1 ]; then
+    readelf -S -W "$work/root/usr/bin/greeting" | grep -q '\.symtab' || failed "symbols: no symbol table"
+    for dbgsym in "$(dirname "$deb")"/*-dbgsym_*; do
+        [ ! -e "$dbgsym" ] || failed "dbgsym: $dbgsym"
+    done
 fi
-
-"$here/runs_as_expected.sh" "$expected" "$work/root/usr/bin/greeting" || fail=1
-
 exit $fail

@@ -1,9 +1,12 @@
 #!/bin/sh
 # What `cmake --install` puts under a prefix, every file and nothing else,
-# and that it works from there.
-#   install_test.sh CMAKE BUILD EXPECTED_OUTPUT EXPECTED_REPORTS
+# and that it works from there. With BROKEN, the installed program is
+# replaced by one that gets that one thing wrong (output, status, report,
+# or its status with standard output closed), which installed_test.sh
+# must fail.
+#   install_test.sh CMAKE BUILD EXPECTED_OUTPUT EXPECTED_REPORTS [BROKEN]
 set -eu
-cmake=$1 build=$2 expected=$3 reports=$4
+cmake=$1 build=$2 expected=$3 reports=$4 broken=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -16,4 +19,17 @@ if ! cmp -s "$work/wanted" "$work/installed"; then
     diff "$work/wanted" "$work/installed" | grep '^[<>]' >&2
     exit 1
 fi
-"$(dirname "$0")/installed_test.sh" "$prefix" "$expected" "$reports"
+if [ -n "$broken" ]; then
+    real=$work/greeting
+    mv "$prefix/bin/greeting" "$real"
+    case $broken in
+        output) run="'$real' | tr W w" ;;
+        status) run="'$real'; s=\$?; [ \$s -ne 2 ] || s=1; exit \$s" ;;
+        report) run="'$real' 2>/dev/null" ;;
+        closed) run="[ -e /dev/fd/1 ] || exit 2; exec '$real'" ;;
+        *) echo "$0: no such breakage: $broken" >&2; exit 2 ;;
+    esac
+    printf '#!/bin/sh\n%s\n' "$run" >"$prefix/bin/greeting"
+    chmod +x "$prefix/bin/greeting"
+fi
+"$(dirname "$0")/installed_test.sh" "$prefix" "$expected" "$reports" man-optional

@@ -3,11 +3,13 @@
 # on a pipe and on a file, the write-error report on a full device (the
 # check every run of it is held to, runs_as_expected.sh), silence
 # and status 0 with standard output closed and with its reader gone, and the
-# man page where man finds it. Debian's CI runs it on the installed package
-# (debian/tests/control), the build on `cmake --install`'s tree.
-#   installed_test.sh PREFIX EXPECTED_OUTPUT EXPECTED_REPORTS
+# man page where man finds it. The package's autopkgtest runs it on the
+# installed package (debian/tests/control), whose testbed has man; the
+# build's install_test.sh on `cmake --install`'s tree, where man may be
+# missing (man-optional).
+#   installed_test.sh PREFIX EXPECTED_OUTPUT EXPECTED_REPORTS [man-optional]
 set -eu
-prefix=$1 expected=$2 reports=$3
+prefix=$1 expected=$2 reports=$3 man=${4:-man-required}
 bin=$prefix/bin/greeting
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -50,7 +52,10 @@ if command -v man >/dev/null 2>&1; then
         "$prefix"/share/man/man1/greeting.1*) ;;
         *) echo "FAIL: man finds '$page', not the page under $prefix/share/man" >&2; fail=1 ;;
     esac
-else
+elif [ "$man" = man-optional ]; then
     echo "man is not installed: the man page was not looked up"
+else
+    echo "FAIL: man is not installed: the man page cannot be looked up" >&2
+    fail=1
 fi
 exit $fail
