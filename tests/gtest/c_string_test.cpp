@@ -222,6 +222,21 @@ TEST_F(Heap, NegativeLengthNeverCopiesPastTheBlock) {
     expect_report(child::in_fork([&] { seen = CString(Text{&byte, -1}); }), index_report());
 }
 
+TEST_F(Heap, OtherNegativeLengthsEndWithMallocReport) {
+    // One byte more, wrapped, is a block no libc gives: the length is never
+    // judged, and never copied.
+    const char byte = 'x';
+    for (const std::int64_t len : {std::int64_t{-2}, std::int64_t{INT64_MIN}}) {
+        SCOPED_TRACE(len);
+        // Hidden from the optimiser, which would warn of the size it sees.
+        const volatile std::int64_t hidden = len;
+        expect_report(child::in_fork([&] {
+                          seen = CString(Text{&byte, hidden});
+                      }),
+                      malloc_report());
+    }
+}
+
 // A gigabyte of zero pages as a source costs next to no memory, but it
 // and a block as large need two gigabytes of address space.
 class Huge : public Heap {

@@ -19,7 +19,7 @@
 set -eu
 checks="line hex size characters feeds example od wc failure limit statuses reports reasons"
 checks="$checks gone-status socket-status loader-status reason-full reason-close reason-unwritable"
-checks="$checks reason-reset reason-unconnected"
+checks="$checks reason-reset reason-unconnected gone-outputs reason-secure"
 checks="$checks control-line control-success control-failure readme-example readme-od readme-size"
 if [ "${1:-}" = --checks ]; then
     echo "$checks"
@@ -96,6 +96,9 @@ if [ -n "$off" ]; then
             file=man edit="s|\"$(reason_of DeviceFull)\"|@|; s|\"$(reason_of ReadOnly)\"|\"$(reason_of DeviceFull)\"|; s|@|\"$(reason_of ReadOnly)\"|" ;;
         reason-reset | reason-unconnected)
             file=man edit="s|\"$(reason_of TcpReset)\"|@|; s|\"$(reason_of UnixNeverConnected)\"|\"$(reason_of TcpReset)\"|; s|@|\"$(reason_of UnixNeverConnected)\"|" ;;
+        gone-outputs) file=man edit="s/, a TCP socket\$/, a Unix socket/" ;;
+        reason-secure)
+            file=man edit="s|reports \\\\(lq$(reason_of ReadOnly)|reports \\\\(lq$(reason_of DeviceFull)|" ;;
         control-line) file=control edit="s/'$line'/'$line!'/" ;;
         control-success) file=control edit="s/exits with status 0/exits with status 1/" ;;
         control-failure) file=control edit="s/with exit status $failure\\./with exit status 1./" ;;
@@ -117,17 +120,18 @@ if [ -n "$off" ]; then
 fi
 
 fail=0
-# ID TEXT FILE [x]: FILE quotes TEXT (x: as a whole line).
+# ID TEXT FILE [x]: FILE quotes TEXT (x: as a whole line). Told by printf, as
+# sh's echo reads a quote's backslashes (\fB) as escapes.
 has() {
     if ! grep -q"${4:-}"F -- "$2" "$3"; then
-        echo "FAIL: $1: $3 does not quote '$2'"
+        printf "FAIL: %s: %s does not quote '%s'\n" "$1" "$3" "$2"
         fail=1
     fi
 }
 # ID TEXT FILE: FILE, its lines joined by spaces, says TEXT.
 says() {
     if ! tr '\n' ' ' <"$3" | grep -qF -- "$2"; then
-        echo "FAIL: $1: $3 does not say '$2'"
+        printf "FAIL: %s: %s does not say '%s'\n" "$1" "$3" "$2"
         fail=1
     fi
 }
@@ -197,6 +201,11 @@ shows wc "the man page's wc example"
 for status in $(for run in ReaderGone Closed SocketShutDown TcpNeverConnected TcpResetTold; do status_of $run; done | sort -u); do
     says gone-status "the output is thrown away without a report and the exit status stays $status:" "$man"
 done
+# The outputs those runs give, named where a broken pipe is said to mean a
+# gone reader: SocketShutDown, TcpNeverConnected, TcpResetTold.
+says gone-outputs "its reader has gone: a socket shut down for writing, a TCP socket never connected, or one whose reset an earlier write was told of." "$man"
+# What a secure run gives a closed standard output is what ReadOnly gives.
+says reason-secure "for reading only: the write then fails, and \\fBgreeting\\fR reports \\(lq$(reason_of ReadOnly)\\(rq." "$man"
 says socket-status "is a reader that has gone: nothing is reported and the exit status is $(status_of SocketPeerGone)," "$man"
 says loader-status "it writes its own message, and the exit status is $(loader_status) " "$man"
 says reason-full "\"$(reason_of DeviceFull)\" \\(rq on a full device" "$man"

@@ -92,7 +92,8 @@ case $subject in
         ;;
     costly)
         # A loop whose length comes from its argument: measured at two
-        # lengths, it is placed 2 per cent over the limit of the C program.
+        # lengths, it is placed over the limit by 2 per cent of the C
+        # program's instructions.
         built costly "#include <stdio.h>
 #include <stdlib.h>
 int main(int argc, char **argv) {
