@@ -369,7 +369,9 @@ TEST(Localised, TheLocaleTranslatesTheCLibrarysTexts) {
     }
     const Outcome e = child::in_fork([] {
         const char* text = "no such locale";
-        if (setenv("LOCPATH", LOCALE_DIR, 1) == 0 && setlocale(LC_ALL, locale_name) != nullptr) {
+        // A builder's LANGUAGE (en_US:en under reprotest) outranks LC_ALL.
+        if (setenv("LOCPATH", LOCALE_DIR, 1) == 0 && setenv("LANGUAGE", "de", 1) == 0 &&
+            setlocale(LC_ALL, locale_name) != nullptr) {
             text = std::strerror(ENOSPC);
         }
         const auto n = static_cast<ssize_t>(std::strlen(text));

@@ -2,8 +2,8 @@
 # What `cmake --install` puts under a prefix, every file and nothing else,
 # and that it works from there. With BROKEN, the installed program is
 # replaced by one that gets that one thing wrong (output, status, report,
-# or its status with standard output closed), which installed_test.sh
-# must fail.
+# or its status when its reader is gone), which installed_test.sh must
+# fail.
 #   install_test.sh CMAKE BUILD EXPECTED_OUTPUT EXPECTED_REPORTS [BROKEN]
 set -eu
 cmake=$1 build=$2 expected=$3 reports=$4 broken=${5:-}
@@ -26,7 +26,7 @@ if [ -n "$broken" ]; then
         output) run="'$real' | tr W w" ;;
         status) run="'$real'; s=\$?; [ \$s -ne 2 ] || s=1; exit \$s" ;;
         report) run="'$real' 2>/dev/null" ;;
-        closed) run="[ -e /dev/fd/1 ] || exit 2; exec '$real'" ;;
+        gone) run="case \$(readlink /proc/\$\$/fd/1) in */fifo) exit 1 ;; esac; exec '$real'" ;;
         *) echo "$0: no such breakage: $broken" >&2; exit 2 ;;
     esac
     printf '#!/bin/sh\n%s\n' "$run" >"$prefix/bin/greeting"
