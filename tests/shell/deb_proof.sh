@@ -8,6 +8,10 @@ set -eu
 check=$1 program=$2 expected=$3 changelog=$4 broken=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# lintian leaves temporary files of its own in TMPDIR: they go with $work.
+TMPDIR=$work/tmp
+mkdir "$TMPDIR"
+export TMPDIR
 date=$(sed -n 's/^ -- .*>  //p' "$changelog" | head -n 1)
 cp "$expected" "$work/expected"
 # deb BROKEN: the .deb, right or broken that way, as $work/BROKEN.deb.
